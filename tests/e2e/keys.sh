@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Keys of the search window: Esc alone closes it and the program ends with
+# status 0, from whichever control has the focus; Esc with Shift, Ctrl or Alt
+# does not; Enter in the edit box does not search and F1 does nothing. Closing
+# it through the window manager ends the program with status 0 too.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+
+web_view_is_blank() {
+  local shot="$E2E_TMP/web-view.png" cx cy cw ch
+  screenshot "$shot"
+  read -r cx cy cw ch < <(client_geometry "$E2E_WIN")
+  [ "$(count_pixels "$shot" $((cx + 8)) $((cy + 40)) $((cw - 8)) $((ch - 40)) nonwhite)" -eq 0 ]
+}
+
+still_up() { # what was done
+  process_running "$E2E_PID" || fail "$1 ended the program"
+  window_is_viewable "$E2E_WIN" || fail "$1 closed or hid the window"
+}
+
+visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort | tr '\n' ' '; }
+
+# Esc with a modifier, then plain Esc.
+check_modified_escape() {
+  start_program
+  local keys
+  for keys in shift+Escape ctrl+Escape alt+Escape ctrl+shift+Escape; do
+    activate "$E2E_WIN"
+    xdotool key "$keys"
+    sleep 1
+    still_up "$keys"
+    note "$keys: still running"
+  done
+  activate "$E2E_WIN"
+  xdotool key Escape
+  wait_exit "$E2E_PID" 15
+  [ "$E2E_STATUS" -eq 0 ] || fail "after Esc the program exited with status $E2E_STATUS, expected 0"
+  note "Escape: exit status 0"
+}
+
+# Plain Esc with the focus in each tab-stop control but the web view: the
+# edit box has it at start, Tab takes it to "搜索", Shift+Tab to "使用说明".
+check_escape_from_each_control() {
+  local row name moves
+  for row in "edit-box" "search-button Tab" "usage-button shift+Tab"; do
+    read -r name moves <<<"$row"
+    start_program
+    activate "$E2E_WIN"
+    if [ -n "$moves" ]; then
+      xdotool key "$moves"
+      sleep 0.3
+    fi
+    xdotool key Escape
+    wait_exit "$E2E_PID" 15
+    [ "$E2E_STATUS" -eq 0 ] || fail "Esc with the focus on the $name: exit status $E2E_STATUS, expected 0"
+    note "Escape from the $name: exit status 0"
+  done
+}
+
+# Closing through the window manager ends the program the same way as Esc.
+check_window_manager_close() {
+  local how
+  for how in "wmctrl -i -c WIN" "xdotool key alt+F4"; do
+    start_program
+    activate "$E2E_WIN"
+    ${how//WIN/$E2E_WIN}
+    wait_exit "$E2E_PID" 15
+    [ "$E2E_STATUS" -eq 0 ] || fail "closed with '$how': exit status $E2E_STATUS, expected 0"
+    note "closed with '$how': exit status 0"
+  done
+}
+
+check_enter_and_f1() {
+  start_program
+  activate "$E2E_WIN"
+  local before
+  before=$(visible_windows "$E2E_PID")
+  # The edit box has the focus at start.
+  xdotool type --delay 30 abc
+  xdotool key Return
+  xdotool key F1
+  sleep 3
+  still_up "Enter and F1"
+  web_view_is_blank || fail "Enter in the edit box (or F1) loaded something into the web view"
+  [ "$(visible_windows "$E2E_PID")" = "$before" ] ||
+    fail "Enter or F1 changed the program's visible windows: '$before' -> '$(visible_windows "$E2E_PID")'"
+  note "Enter, F1: nothing happened"
+  # A click on "搜索" does load something (here a page that says the host is
+  # unknown): the check above can see a search.
+  local x y
+  read -r x y < <(client_to_screen "$E2E_WIN" 396 20)
+  xdotool mousemove "$x" "$y" click 1
+  wait_until 20 eval '! web_view_is_blank' || fail "clicking 搜索 loaded nothing into the web view"
+  note "a click on 搜索 loads a page"
+}
+
+# Two copies started one after the other: each has its own window; closing one
+# leaves the other.
+check_two_copies() {
+  start_program
+  local first_pid=$E2E_PID first_win=$E2E_WIN
+  start_program
+  local second_pid=$E2E_PID second_win=$E2E_WIN
+  [ "$first_win" != "$second_win" ] || fail "both copies report the same window $first_win"
+  process_running "$first_pid" || fail "the first copy ended when the second started"
+  window_is_viewable "$first_win" || fail "the first copy's window went away when the second started"
+  frame_is "$second_win" "247 272 529 223" || fail "the second copy's frame is $(frame_geometry "$second_win")"
+  note "two copies: windows $first_win and $second_win"
+
+  activate "$second_win"
+  xdotool key Escape
+  wait_exit "$second_pid" 15
+  [ "$E2E_STATUS" -eq 0 ] || fail "the second copy exited with status $E2E_STATUS"
+  E2E_PID=$first_pid E2E_WIN=$first_win still_up "closing the second copy"
+  activate "$first_win"
+  xdotool key Escape
+  wait_exit "$first_pid" 15
+  [ "$E2E_STATUS" -eq 0 ] || fail "the first copy exited with status $E2E_STATUS"
+}
+e2e_dispatch "$@"
+
+run_fresh 1024x768 check_modified_escape
+# Without a window manager nothing takes Alt+Esc on its way to the window.
+run_fresh --no-wm 1024x768 check_modified_escape
+run_fresh 1024x768 check_escape_from_each_control
+run_fresh 1024x768 check_window_manager_close
+run_fresh 1024x768 check_enter_and_f1
+run_fresh 1024x768 check_two_copies
+echo "PASS"
