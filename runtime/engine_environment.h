@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -13,5 +14,10 @@ void set_engine_environment();
 // The variables set_engine_environment() set itself: they are meant for the
 // engine alone, not for the programs the desktop starts for this one.
 std::span<const std::string> engine_environment_set_here();
+
+// The graphics device (DRM render node) the engine's processes are told to
+// use: the first render node in device_folder, or an empty device when the
+// machine has none and draws in software.
+std::string engine_render_node(const std::filesystem::path& device_folder);
 
 }  // namespace rt

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,44 @@ namespace {
 TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "0", 1);
     unsetenv("MESA_SHADER_CACHE_DISABLE");
+    unsetenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
 
     EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "0");
     EXPECT_STREQ(std::getenv("MESA_SHADER_CACHE_DISABLE"), "true");
+    const char* device = std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
     auto set_here = rt::engine_environment_set_here();
     EXPECT_EQ(std::vector<std::string>(set_here.begin(), set_here.end()),
-              std::vector<std::string>{"MESA_SHADER_CACHE_DISABLE"});
+              (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE"}));
+}
+
+// The device folder as machines have it: several GPUs, display-only cards,
+// no GPU at all, no device folder.
+TEST(EngineEnvironment, RenderNodeIsTheFirstOneOrAnEmptyDevice) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string expected;  // relative to the folder, or an absolute path
+    };
+    const std::vector<Case> cases{
+        {{"card0", "card1", "renderD129", "renderD128"}, "renderD128"},
+        {{"card0"}, "/dev/null"},
+        {{}, "/dev/null"},
+    };
+    const auto folder = std::filesystem::path(testing::TempDir()) / "tavik-dri";
+    for (const Case& each : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& name : each.files) std::ofstream(folder / name).put('\n');
+        const std::string expected =
+            each.expected.starts_with('/') ? each.expected : (folder / each.expected).string();
+        EXPECT_EQ(rt::engine_render_node(folder), expected) << each.files.size() << " files";
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(rt::engine_render_node(folder), "/dev/null");
 }
 
 }  // namespace
