@@ -241,7 +241,7 @@ Gtk::Widget& BuiltWindow::build_control(Control& control) {
             break;
         }
         case ControlKind::web_view:
-            control.web_view = std::make_unique<WebView>();
+            control.web_view = std::make_unique<WebView>(d.web_address);
             control.widget = &control.web_view->widget();
             return *control.widget;
         case ControlKind::picture_box:

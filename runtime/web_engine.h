@@ -22,8 +22,10 @@ class WebEngine {
     virtual void load(const std::string& address) = 0;
 
     // Starts the web process with an empty document, unless a page is
-    // already loading, so that the first search finds it ready.
-    virtual void start_web_process() = 0;
+    // already loading, so that the first search finds it ready. With a site
+    // ("scheme://host[:port]"), the engine also opens a connection to it
+    // (or to the proxy for it) without asking anything yet.
+    virtual void start_web_process(const std::string& likely_site) = 0;
 
     // The engine's text-only zoom; 1 is its normal text size.
     virtual void set_text_zoom(double zoom) = 0;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "runtime/encoding.h"
+#include "runtime/site_origin.h"
 
 namespace rt {
 namespace {
@@ -67,8 +68,10 @@ class EngineHolder : public Gtk::Bin {
     }
 };
 
-WebView::WebView()
-    : holder_(std::make_unique<EngineHolder>()), text_size_step_(kDefaultTextSizeStep) {
+WebView::WebView(const char* likely_address)
+    : holder_(std::make_unique<EngineHolder>()),
+      text_size_step_(kDefaultTextSizeStep),
+      likely_site_(site_origin(likely_address != nullptr ? likely_address : "")) {
     // After the frame that shows the window: the engine's libraries are then
     // loaded while the person is looking at the window, not before it.
     first_draw_ = holder_->signal_draw().connect(
@@ -111,13 +114,13 @@ bool WebView::attach_engine(bool address_follows) {
     holder_->hold(engine_->widget(), true);
     set_text_size_step(text_size_step_);
     // An empty document, not an address: the web process is then ready for
-    // the first search. Starting it sets up the engine's drawing in this
-    // process too, so it waits for the input that came meanwhile. The
-    // stored address stays empty.
+    // the first search, with a connection open to the site it will ask.
+    // Starting it takes a while, so it waits for the input that came
+    // meanwhile. The stored address stays empty.
     if (!address_follows) {
         pending_step_ = Glib::signal_idle().connect(
             [this] {
-                engine_->start_web_process();
+                engine_->start_web_process(likely_site_);
                 return false;
             },
             Glib::PRIORITY_DEFAULT_IDLE);

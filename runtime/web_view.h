@@ -30,7 +30,9 @@ class EngineHolder;
 // control shows a message instead of pages.
 class WebView {
   public:
-    WebView();
+    // likely_address: where the pages will most likely come from (UTF-8),
+    // or empty; the engine connects to its site ahead of the first load.
+    explicit WebView(const char* likely_address);
     ~WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
@@ -60,6 +62,7 @@ class WebView {
     bool attach_tried_ = false;
     int text_size_step_;
     std::string address_;
+    std::string likely_site_;  // connected to ahead, when the web process starts
     sigc::connection first_draw_;
     sigc::connection pending_step_;  // the next step of bringing the engine in
 };

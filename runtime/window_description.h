@@ -50,7 +50,9 @@ struct ControlDescription {
     const char* text = "";
     Rgb text_colour{};
     Font font{};
-    const char* web_address = "";  // hyperlink box: its target
+    // Hyperlink box: its target. Web view: where its pages will come from;
+    // the engine opens a connection to that site before the first load.
+    const char* web_address = "";
     LinkColours link_colours{};
     std::span<const unsigned char> picture{};  // picture box: JPEG bytes
     Handler clicked = nullptr;                 // button

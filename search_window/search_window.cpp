@@ -13,6 +13,7 @@ namespace {
 using rt::ControlKind;
 using rt::Rgb;
 
+constexpr const char* kSearchAddressPrefix = "http://" TAVIK_SEARCH_HOST "/so.asp?k=";
 constexpr const char* kFilmNameBox = "编辑框1";
 constexpr const char* kResultsView = "超文本浏览框1";
 
@@ -36,7 +37,7 @@ constexpr rt::ControlDescription kControls[] = {
     {.kind = ControlKind::transparent_label, .name = "透明标签1", .left = 8, .top = 8, .width = 160, .height = 24,
      .text = "请输入需要搜索电影的名称：\r\n搜索出来的资源支持在线观看", .text_colour = kGreen},
     {.kind = ControlKind::web_view, .name = kResultsView, .left = 8, .top = 40, .width = 504, .height = 144,
-     .tab_stop = true},
+     .tab_stop = true, .web_address = kSearchAddressPrefix},
     {.kind = ControlKind::button, .name = "按钮1", .left = 360, .top = 8, .width = 72, .height = 24, .tab_stop = true,
      .text = "搜索", .clicked = search_action},
     {.kind = ControlKind::edit_box, .name = kFilmNameBox, .left = 168, .top = 8, .width = 184, .height = 24,
@@ -46,7 +47,7 @@ constexpr rt::ControlDescription kControls[] = {
 
 }  // namespace
 
-const char* const search_address_prefix = "http://" TAVIK_SEARCH_HOST "/so.asp?k=";
+const char* const search_address_prefix = kSearchAddressPrefix;
 
 const rt::WindowDescription description{
     .title = "Tavik高清在线电影搜索工具  " TAVIK_SITE_HOST,

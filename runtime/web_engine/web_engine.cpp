@@ -143,7 +143,7 @@ class Engine : public WebEngine, public sigc::trackable {
 
     Gtk::Widget& widget() override { return *wrapped; }
     void load(const std::string& address) override;
-    void start_web_process() override;
+    void start_web_process(const std::string& likely_site) override;
     void set_text_zoom(double zoom) override;
 
     GtkWidget* open_window(WebKitWebView* opener, WebKitNavigationAction* action);
@@ -214,10 +214,18 @@ void Engine::load(const std::string& address) {
     webkit_web_view_load_uri(view, address.c_str());
 }
 
-void Engine::start_web_process() {
+void Engine::start_web_process(const std::string& likely_site) {
     // A search made before this moment has already started it.
-    if (webkit_web_view_get_uri(view) == nullptr)
-        webkit_web_view_load_html(view, "", "about:blank");
+    if (webkit_web_view_get_uri(view) != nullptr) return;
+    // The first page's connection (proxy lookup, connect) is then made while
+    // the person types, not after the click; nothing is requested yet.
+    std::string start_page;
+    if (!likely_site.empty()) {
+        std::unique_ptr<gchar, decltype(&g_free)> escaped(
+            g_markup_escape_text(likely_site.c_str(), -1), &g_free);
+        start_page = std::string("<link rel=\"preconnect\" href=\"") + escaped.get() + "/\">";
+    }
+    webkit_web_view_load_html(view, start_page.c_str(), "about:blank");
 }
 
 void Engine::set_text_zoom(double zoom) {

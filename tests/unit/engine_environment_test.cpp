@@ -27,8 +27,9 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     ASSERT_NE(device, nullptr);
     EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
     auto set_here = rt::engine_environment_set_here();
-    EXPECT_EQ(std::vector<std::string>(set_here.begin(), set_here.end()),
-              (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE"}));
+    EXPECT_EQ(
+        std::vector<std::string>(set_here.begin(), set_here.end()),
+        (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,
