@@ -90,6 +90,9 @@ logged = median("tavik-search", "searches_logged")
 if growth is not None:
     out.append(f"| PSS growth after {searches} searches in a row (MiB) | {growth:.1f} "
                f"({before:.1f} → {after:.1f}; {int(logged or 0)} requests logged) | – | – | – | – |")
+if values("tavik-search", "later_request_ms"):
+    out.append(f"| click → results request received, searches 2 to {int(searches) + 1} after start (ms) | "
+               f"{cell('tavik-search', 'later_request_ms', 2)} | – | – | – | – |")
 failed = {p: len(values(p, "failed")) for p in PROGRAMS}
 if any(failed.values()):
     out.append("| failed runs (left out) | " + " | ".join(str(failed[p]) for p in PROGRAMS) + " | – | – |")
