@@ -184,15 +184,20 @@ rel_start_fixed_service() {
     my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 16,
                                        ReuseAddr => 1) or die "listen: $!";
     open(my $log, ">>", $log_file) or die; $log->autoflush(1); $| = 1;
+    $SIG{CHLD} = "IGNORE";
     print "port ", $server->sockport, "\n";
-    while (my $client = $server->accept) {
+    while (1) {
+      my $client = $server->accept or next;
+      # One process a connection, as servers are: a connection the engine
+      # opened ahead and has not used yet must not hold up the others.
+      if (fork()) { close $client; next; }
       my $request = <$client>;
-      next unless defined $request;
+      exit 0 unless defined $request;
       while (my $header = <$client>) { last if $header =~ /^\r?\n$/; }
       print $log $request;
       print $client "HTTP/1.1 200 OK\r\n", $headers,
         "Content-Length: ", length($body), "\r\nConnection: close\r\n\r\n", $body;
-      close $client;
+      exit 0;
     }' "$service_log" "$headers" "$body" >"$work/service.out" 2>"$work/service.err" &
   service_pid=$!
   wait_for 10 grep -q '^port ' "$work/service.out" || fail "the $what service printed no port"
