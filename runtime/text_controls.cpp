@@ -2,14 +2,10 @@
 
 #include "runtime/desktop.h"
 #include "runtime/face_colour.h"
+#include "runtime/standard_gui_font.h"
 
 namespace rt {
 namespace {
-
-// A 12-pixel CJK font whose full-width characters are 12 pixels wide and Latin
-// ones about 6, the metrics the fixed layouts of both windows are drawn for.
-constexpr const char* kStandardGuiFamilies = "WenQuanYi Zen Hei Sharp,WenQuanYi Zen Hei,sans-serif";
-constexpr int kStandardGuiPixels = 12;
 
 void fill(const Cairo::RefPtr<Cairo::Context>& cr, Rgb colour, int width, int height) {
     cr->set_source_rgb(colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);

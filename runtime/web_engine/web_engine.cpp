@@ -11,6 +11,8 @@
 #include <list>
 
 #include "runtime/web_engine.h"
+#include "runtime/web_engine/failed_loads.h"
+#include "runtime/web_engine/message_page.h"
 
 namespace rt {
 namespace {
@@ -27,11 +29,6 @@ constexpr int kSmallestEngineWindowSide = 120;
 // user searches again, rather than starting web processes in a loop.
 constexpr int kMostMessageTriesPerCrash = 2;
 constexpr const char* kMessageTriesKey = "tavik-message-tries";
-
-constexpr const char* kStoppedPage =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>网页已停止运行</title>"
-    "<style>body{margin:16px;font:14px sans-serif;color:#333;background:#fff}</style></head>"
-    "<body><p>网页已停止运行。请再次点击“搜索”。</p></body></html>";
 
 constexpr const char* kHelperFolder = "webkit2gtk-4.1";
 
@@ -89,8 +86,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     set_message_tries(view, tries + 1);
     const char* address = webkit_web_view_get_uri(view);
     bool has_address = address != nullptr && *address != '\0';
-    webkit_web_view_load_alternate_html(view, kStoppedPage, has_address ? address : "about:blank",
-                                        nullptr);
+    webkit_web_view_load_alternate_html(view, stopped_page(window_look()).c_str(),
+                                        has_address ? address : "about:blank", nullptr);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
@@ -196,6 +193,7 @@ Engine::Engine(bool sandbox_usable) {
     GdkRGBA white{1, 1, 1, 1};
     webkit_web_view_set_background_color(view, &white);
     connect_page_handlers(view, this);
+    explain_failed_loads(view);  // the view the person searches in, not the pages' windows
     wrapped = Glib::wrap(created);
     wrapped->set_can_focus(true);
 }

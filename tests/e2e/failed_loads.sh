@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A search that cannot be loaded shows a short page in Chinese saying what went
+# wrong, naming the site and telling what to do; one case a kind of failure,
+# each through a fresh program. An HTTP error answer is the service's own page,
+# and a load cancelled by a newer search shows no error page at all.
+set -euo pipefail
+source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
+rel_setup
+
+readonly failure_title="无法打开网页"
+readonly search_host="so.tavik.example"
+stand_in="$TAVIK_SOURCE_DIR/tests/e2e/lib/stand_in_proxy.py"
+
+# A certificate of the search host's own name that no authority has signed.
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$search_host" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null || fail "openssl made no certificate"
+
+# A port of 127.0.0.1 that nothing listens on (taken, then let go).
+closed_port() {
+  /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# start_stand_in MODE [ARGUMENT]: the stand-in proxy (tests/e2e/lib/stand_in_proxy.py).
+start_stand_in() {
+  service_log="$work/requests.log"
+  : >"$service_log"
+  /usr/bin/python3 "$stand_in" "$service_log" "$work/cert.pem" "$work/key.pem" "$@" \
+    >"$work/service.out" 2>"$work/service.err" &
+  service_pid=$!
+  wait_for 10 grep -q '^port ' "$work/service.out" || fail "the stand-in printed no port: $(cat "$work/service.err")"
+  service_port=$(awk '$1 == "port" { print $2; exit }' "$work/service.out")
+}
+
+page_shows() { [[ "$(page_text)" == *"$1"* ]]; }
+
+# expect_page TEXT...: waits until the view's page holds every text.
+expect_page() {
+  local text
+  for text in "$@"; do
+    wait_for 20 page_shows "$text" || fail "the page does not say '$text'; it shows: $(page_text)"
+  done
+}
+
+end_case() {
+  rel_close_with_escape 5
+  [ "$close_result" = 0 ] || fail "$1: Esc ended the program with '$close_result'"
+  [ -z "$service_pid" ] || rel_stop_service
+  echo "ok: $1"
+}
+
+# --- failures: kind | how the search fails | what the page says | the site it names
+
+# No proxy: the placeholder host of the default build resolves nowhere.
+host_not_found() {
+  rel_start_program env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY
+  rel_search "Tom"
+  expect_page "$failure_title" "找不到网站的服务器" "网站：$search_host" "请检查网络连接，然后再次点击“搜索”。"
+}
+
+# The proxy's port is closed.
+proxy_refused() {
+  proxy_port=$(closed_port) rel_start_program
+  rel_search "Tom"
+  expect_page "$failure_title" "代理服务器拒绝了连接" "网站：$search_host" "代理服务器的设置"
+}
+
+# The service sends the search on to a site (not behind the proxy) that refuses.
+cannot_connect() {
+  local refusing
+  refusing=$(closed_port)
+  start_stand_in redirect "http://127.0.0.1:$refusing"
+  rel_start_program env no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
+  rel_search "Tom"
+  wait_for 10 logged "so.asp?k=Tom" || fail "the search did not reach the stand-in"
+  expect_page "$failure_title" "无法连接到网站的服务器" "网站：127.0.0.1:$refusing"
+}
+
+# The service moves the search to https, where its certificate is self-signed.
+untrusted_certificate() {
+  start_stand_in redirect "https://$search_host"
+  rel_start_program env https_proxy="http://127.0.0.1:$service_port"
+  rel_search "Tom"
+  wait_for 10 logged "CONNECT $search_host:443" || fail "the engine did not try https: $(cat "$service_log")"
+  expect_page "$failure_title" "安全证书不受信任" "网站：$search_host"
+}
+
+# --- no error page
+
+# HTTP error answers are pages of the service's own.
+http_error_answers() {
+  local status
+  for status in 404 500; do
+    start_stand_in status "$status"
+    rel_start_program
+    rel_search "Tom"
+    expect_page "stand-in service page $status"
+    [[ "$(page_text)" != *"$failure_title"* ]] || fail "HTTP $status: an error page over the service's own"
+    [ "$status" = 500 ] || end_case "HTTP $status shows the service's page"
+  done
+}
+
+# A search that never gets its answer gives way to the next one; the engine
+# reports it cancelled, which is not worth a message.
+cancelled_by_a_new_search() {
+  rel_start_service
+  rel_start_program
+  rel_search "__hang__"
+  wait_for 10 logged "so.asp?k=__hang__" || fail "__hang__ did not reach the service"
+  rel_search "after hang"
+  wait_for 20 logged "page=results" || fail "the second search's results did not load"
+  expect_page "相关的影视资源"
+  [[ "$(page_text)" != *"$failure_title"* ]] || fail "the cancelled search left an error page"
+}
+
+cases=(host_not_found proxy_refused cannot_connect untrusted_certificate)
+for case in "${cases[@]}"; do
+  proxy_port=""
+  "$case"
+  end_case "$case"
+done
+http_error_answers
+end_case "HTTP 500 shows the service's page"
+cancelled_by_a_new_search
+end_case "a search cancelled by a newer one shows no error page"
