@@ -18,8 +18,10 @@ configure: setup $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR)
 
+# On a build whose search host is a placeholder (the default), against the
+# sample search service, as `make demo`; else the plain program.
 run: build
-	tools/with-display $(BUILD_DIR)/tavik-search
+	tools/with-display tools/run $(BUILD_DIR)
 
 # Then the unit and display tests again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own.

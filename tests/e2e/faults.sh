@@ -38,7 +38,7 @@ network_process_killed() {
 service_unreachable() {
   rel_stop_service
   rel_search "nobody there"
-  sleep 3 # the engine tries, fails and shows its own error page
+  sleep 3 # the engine tries, fails, and the view says the proxy refused
 }
 
 service_never_answers() {
