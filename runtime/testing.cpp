@@ -2,7 +2,13 @@
 
 #include <gtkmm.h>
 
+// After gtkmm, whose names its macros would spoil.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "runtime/built_window.h"
 #include "runtime/picture_box.h"
@@ -84,6 +90,19 @@ void run_soon(std::function<void()> function) {
 void run_after(int milliseconds, std::function<void()> function) {
     Glib::signal_timeout().connect_once([function = std::move(function)] { function(); },
                                         milliseconds);
+}
+
+void when_drawn(const WindowDescription& description, std::function<void()> function) {
+    auto done = std::make_shared<bool>(false);
+    window_of(description)
+        .toplevel()
+        .signal_draw()
+        .connect(
+            [done, function = std::move(function)](const Cairo::RefPtr<Cairo::Context>&) {
+                if (!std::exchange(*done, true)) function();
+                return false;
+            },
+            true);
 }
 
 bool window_exists(const WindowDescription& window) {
@@ -194,6 +213,23 @@ void request_close(const WindowDescription& description) {
     BuiltWindow& window = window_of(description);
     if (window.on_close_request) window.on_close_request();
     process_pending_events();
+}
+
+bool close_through_window_manager(const WindowDescription& description) {
+    GdkWindow* window = window_of(description).toplevel().get_window()->gobj();
+    GdkDisplay* display = gdk_window_get_display(window);
+    if (!GDK_IS_X11_DISPLAY(display)) throw std::runtime_error("not an X display");
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = GDK_WINDOW_XID(window);
+    message.xclient.message_type = XInternAtom(xdisplay, "WM_PROTOCOLS", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = static_cast<long>(XInternAtom(xdisplay, "WM_DELETE_WINDOW", False));
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(xdisplay, message.xclient.window, False, NoEventMask, &message);
+    XFlush(xdisplay);
+    return wait_until([&description] { return !window_exists(description); });
 }
 
 void minimise(const WindowDescription& description, bool minimised) {

@@ -30,6 +30,9 @@ void run_soon(std::function<void()> function);
 // Runs the function from the event loop, once, after the given time.
 void run_after(int milliseconds, std::function<void()> function);
 
+// Runs the function once the window has drawn its next frame.
+void when_drawn(const WindowDescription& window, std::function<void()> function);
+
 struct ControlView {
     std::string name;
     int left = 0;
@@ -60,6 +63,11 @@ void click(const WindowDescription& window, std::string_view control);
 void set_edit_text(const WindowDescription& window, std::string_view control,
                    std::string_view utf8);
 void request_close(const WindowDescription& window);
+
+// Closes the window as a window manager does on Alt+F4 or the close box: a
+// WM_DELETE_WINDOW message sent to its X window, which reaches the run time as
+// the toolkit's delete event. Waits for the window to go; whether it went.
+bool close_through_window_manager(const WindowDescription& window);
 
 // Asks the window manager to minimise the window, or to show it normally again.
 void minimise(const WindowDescription& window, bool minimised);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "runtime/runtime.h"
 #include "runtime/testing.h"
+#include "search_window/search_window.h"
 
 // A window of its own whose handlers record what they see.
 namespace {
@@ -69,15 +73,63 @@ TEST(EventLoop, EndsWhenTheLastWindowIsClosedAndTheExitRoutineRunsOnce) {
     EXPECT_EQ(exit_routine_calls, 1);
 }
 
+// Without a window nothing could ever end the loop: it must not start. A
+// callback already waiting shows whether it ran; should the loop block after
+// all, a window opened and closed later ends it, so the test fails, not hangs.
 TEST(EventLoop, ReturnsAtOnceWhenNoWindowExists) {
-    rt::run_event_loop();  // must not block
-    SUCCEED();
+    ASSERT_FALSE(rt::testing::window_exists(recording_window));
+    auto test_over = std::make_shared<bool>(false);
+    bool loop_ran = false;
+    bool blocked = false;
+    rt::testing::run_soon([test_over, &loop_ran] {
+        if (!*test_over) loop_ran = true;
+    });
+    rt::testing::run_after(3000, [test_over, &blocked] {
+        if (*test_over) return;
+        blocked = true;
+        rt::load_startup_window(recording_window);
+        rt::testing::request_close(recording_window);
+    });
+    rt::run_event_loop();
+    *test_over = true;
+    EXPECT_FALSE(blocked) << "the loop ran until a window came and went";
+    EXPECT_FALSE(loop_ran) << "the loop handled events";
+}
+
+// The files this process has mapped whose path matches the pattern.
+std::vector<std::string> mapped(const std::regex& pattern) {
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);) {
+        if (auto path = line.find('/'); path != std::string::npos) {
+            if (std::regex_search(line.substr(path), pattern)) found.push_back(line.substr(path));
+        }
+    }
+    return found;
 }
 
 }  // namespace
 
-// The toolkit is started with OpenGL off; that setting is not left in the
+// The toolkit is started with OpenGL off, so that no GL driver is loaded, not
+// even once the web view has its engine, and that setting is not left in the
 // environment for the programs started from this one.
-TEST(StartUp, LeavesNoGlSettingInTheEnvironment) {
+TEST(StartUp, OpensTheDisplayWithoutGlAndLeavesNoGlSetting) {
     EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+    const rt::WindowDescription& search = search_window::description;
+    rt::load_startup_window(search);
+    bool drawn = false;
+    rt::testing::when_drawn(search, [&drawn] { drawn = true; });
+    EXPECT_TRUE(rt::testing::wait_until(
+        [&drawn, &search] {
+            return drawn && rt::testing::web_view_shows_pages(search, "超文本浏览框1");
+        },
+        30000))
+        << "the window was never drawn with its engine";
+    rt::testing::process_pending_events();
+    ASSERT_NE(mapped(std::regex("/libgtk-3")), std::vector<std::string>{}) << "maps not readable";
+    // The vendor libraries, the DRI driver and the compiler it pulls in (the
+    // dispatch libraries libGL and libEGL come with the engine and stay idle).
+    const std::regex gl_driver(R"(mesa|_dri\.so|/libLLVM|/libgallium)");
+    EXPECT_EQ(mapped(gl_driver), std::vector<std::string>{});
+    rt::testing::request_close(search);
 }

@@ -90,10 +90,27 @@ TEST_F(SearchWindow, WebViewIsClientSizedBeforeTheWindowIsFirstShown) {
 
 // The engine is not waited for before the window appears, nor left until the
 // first search: it arrives once the window is drawn, with no address written.
-TEST_F(SearchWindow, WebViewTakesTheEngineOnceTheWindowIsDrawn) {
+TEST(SearchWindowEngine, ArrivesOnceTheWindowIsDrawn) {
+    rt::load_startup_window(description);
+    EXPECT_FALSE(rt::testing::web_view_shows_pages(description, "超文本浏览框1"))
+        << "the engine came with the window";
+    bool drawn = false;
+    bool engine_before_frame = false;
+    rt::testing::when_drawn(description, [&drawn] { drawn = true; });
     EXPECT_TRUE(rt::testing::wait_until(
-        [] { return rt::testing::web_view_shows_pages(description, "超文本浏览框1"); }, 30000));
-    EXPECT_EQ(control("超文本浏览框1").text, "");
+        [&] {
+            bool engine = rt::testing::web_view_shows_pages(description, "超文本浏览框1");
+            if (engine && !drawn) engine_before_frame = true;
+            return engine;
+        },
+        30000))
+        << "the engine never came";
+    EXPECT_TRUE(drawn);
+    EXPECT_FALSE(engine_before_frame) << "the engine came before the window's first frame";
+    for (const ControlView& view : rt::testing::controls(description)) {
+        if (view.name == "超文本浏览框1") EXPECT_EQ(view.text, "");
+    }
+    rt::testing::request_close(description);
 }
 
 TEST_F(SearchWindow, MinimisingShrinksTheWebViewToNothingAndRestoringGrowsItBack) {

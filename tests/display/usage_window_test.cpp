@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/runtime.h"
@@ -25,18 +27,33 @@ class UsageWindow : public ::testing::Test {
     }
 };
 
+// Polls for the usage window while the click that opens it has not returned.
+// Shared with the timer, which may still be pending once the click is over.
+struct UsageWindowPoll {
+    std::function<void()> while_open;
+    bool click_returned = false;
+    bool ran = false;
+};
+
+void poll_for_usage_window(const std::shared_ptr<UsageWindowPoll>& poll) {
+    if (poll->click_returned) return;  // it never opened; the click's caller reports that
+    if (!t::window_exists(usage)) {    // not loaded yet
+        t::run_after(10, [poll] { poll_for_usage_window(poll); });
+        return;
+    }
+    poll->ran = true;
+    poll->while_open();
+}
+
 // Clicks "使用说明" and, while the usage window is open (the click has not
 // returned), runs `while_open`; it must close the usage window.
-void open_usage_window(const std::function<void()>& while_open) {
-    bool returned = false;
-    std::function<void()> when_open = [&] {
-        if (!t::window_exists(usage)) return t::run_after(10, when_open);  // not loaded yet
-        EXPECT_FALSE(returned);
-        while_open();
-    };
-    t::run_soon(when_open);
+void open_usage_window(std::function<void()> while_open) {
+    auto poll = std::make_shared<UsageWindowPoll>();
+    poll->while_open = std::move(while_open);
+    t::run_soon([poll] { poll_for_usage_window(poll); });
     t::click(search, "按钮2");
-    returned = true;
+    poll->click_returned = true;
+    EXPECT_TRUE(poll->ran) << "the click on 使用说明 returned without the usage window open";
 }
 
 TEST_F(UsageWindow, IsModalUntilClosedByEachRoute) {
@@ -46,7 +63,8 @@ TEST_F(UsageWindow, IsModalUntilClosedByEachRoute) {
     } routes[] = {
         {"Esc", [] { t::press_key(usage, "Escape"); }},
         {"close request", [] { t::request_close(usage); }},
-        {"Alt+F4 via the window manager", [] { t::request_close(usage); }},
+        {"Alt+F4 via the window manager",
+         [] { EXPECT_TRUE(t::close_through_window_manager(usage)) << "the window stayed"; }},
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
@@ -60,6 +78,11 @@ TEST_F(UsageWindow, IsModalUntilClosedByEachRoute) {
             t::click(search, "按钮1");
             EXPECT_TRUE(t::window_exists(search));
             route.close();
+            // Still open: the route failed; close it anyway so that the click returns.
+            if (t::window_exists(usage)) {
+                ADD_FAILURE() << "the usage window is still open";
+                t::request_close(usage);
+            }
         });
         EXPECT_FALSE(t::window_exists(usage));
         EXPECT_TRUE(t::window_enabled(search));

@@ -2,9 +2,10 @@
 # Installation: `cmake --install` into a scratch prefix puts exactly the program,
 # its desktop entry, its icons and its metainfo file in place, the two
 # desktop files pass their validators and agree with each other, and the
-# installed program starts. When the Debian tools are there, cpack builds a
-# .deb (into a scratch folder; it is never installed here) that holds the same
-# files under /usr and depends on the libraries and the run-time packages.
+# installed program starts. cpack builds a .deb (into a scratch folder; it is
+# never installed here) that holds the same files under /usr and depends on
+# the libraries and the run-time packages; without the Debian tools
+# (tools/install-deps installs them) that check fails rather than being left out.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 
@@ -156,9 +157,7 @@ cmake --install "$E2E_BUILD_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1
 check_installed_tree "$prefix"
 run_fresh 1024x768 check_installed_program_starts "$prefix/bin/tavik-search"
 
-if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
-  check_debian_package
-else
-  note "SKIP the .deb: dpkg-deb or dpkg-shlibdeps is missing"
-fi
+command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null ||
+  fail "the .deb cannot be checked: dpkg-deb or dpkg-shlibdeps is missing (tools/install-deps installs dpkg-dev)"
+check_debian_package
 echo "PASS"

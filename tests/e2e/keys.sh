@@ -6,11 +6,22 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 
+# Every pixel of the web view's area is white (a picture of the whole area:
+# the window is there and shows no page).
 web_view_is_blank() {
   local shot="$E2E_TMP/web-view.png" cx cy cw ch
   screenshot "$shot"
   read -r cx cy cw ch < <(client_geometry "$E2E_WIN")
   [ "$(count_pixels "$shot" $((cx + 8)) $((cy + 40)) $((cw - 8)) $((ch - 40)) nonwhite)" -eq 0 ]
+}
+
+# button_look X: the pixels of the 72x24 button at client (X, 8), as a digest;
+# a button with the focus wears a dotted ring.
+button_look() {
+  local shot="$E2E_TMP/button.png" x y
+  screenshot "$shot"
+  read -r x y < <(client_to_screen "$E2E_WIN" "$1" 8)
+  convert "$shot" -crop "72x24+$x+$y" +repage -depth 8 rgb:- | md5sum
 }
 
 still_up() { # what was done
@@ -41,14 +52,16 @@ check_modified_escape() {
 # Plain Esc with the focus in each tab-stop control but the web view: the
 # edit box has it at start, Tab takes it to "搜索", Shift+Tab to "使用说明".
 check_escape_from_each_control() {
-  local row name moves
-  for row in "edit-box" "search-button Tab" "usage-button shift+Tab"; do
-    read -r name moves <<<"$row"
+  local row name moves button_x unfocused
+  for row in "edit-box" "search-button Tab 360" "usage-button shift+Tab 440"; do
+    read -r name moves button_x <<<"$row"
     start_program
     activate "$E2E_WIN"
     if [ -n "$moves" ]; then
+      unfocused=$(button_look "$button_x")
       xdotool key "$moves"
-      sleep 0.3
+      wait_until 10 eval '[ "$(button_look "$button_x")" != "$unfocused" ]' ||
+        fail "$moves did not take the focus to the $name"
     fi
     xdotool key Escape
     wait_exit "$E2E_PID" 15

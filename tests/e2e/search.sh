@@ -37,6 +37,7 @@ view_shows() {
 }
 
 # 1. Before the first search the view is blank and nothing has been requested.
+#    (A picture of the whole view, every pixel white: no page, and the window is there.)
 [ "$(search_view_pixels non-white)" -eq 0 ] || search_fail "the view is not blank before any search"
 [ ! -s "$log" ] || search_fail "requests before any search: $(cat "$log")"
 echo "ok: blank view, no request before the first search"
@@ -62,12 +63,18 @@ for case in "${cases[@]}"; do
   echo "ok: '${text:0:20}' requested as k=${expected:0:60} and shown"
 done
 
-# 3. Enter in the edit box (main and keypad) starts no request.
+# 3. Enter in the edit box (main and keypad) starts no request. A key typed
+#    after them reaches the box, so they arrived; the search that follows
+#    would come after any request they had started.
 search_set_text 'enter'
 before=$(wc -l <"$log")
 xdotool key Return KP_Enter
-sleep 1.5
-[ "$(wc -l <"$log")" -eq "$before" ] || search_fail "Enter made requests: $(tail -n +$((before + 1)) "$log")"
+xdotool type x
+search_read_box "$work/box" || search_fail "cannot read the edit box"
+[ "$(cat "$work/box")" = enterx ] || search_fail "the keys did not reach the edit box: '$(cat "$work/box")'"
+search_and_wait "${SEARCH_PREFIX}enterx"
+searches=$(tail -n +$((before + 1)) "$log" | awk -v prefix="$SEARCH_PREFIX" '$2 == "GET" && index($3, prefix) == 1' | wc -l)
+[ "$searches" -eq 1 ] || search_fail "Enter made requests: $(tail -n +$((before + 1)) "$log")"
 echo "ok: Enter does not search"
 
 # 4. The same text searched twice in a row: two requests, two loads.
@@ -110,7 +117,7 @@ search_set_text "$name"
 search_and_wait "$SEARCH_PREFIX$value"
 view_shows dark-red 40 || search_fail "no result titles before expanding"
 search_click_view 41 67
-sleep 0.5
+view_shows link-blue 20 || search_fail "the first result did not expand"
 search_click_view 93 116
 play="http://$SEARCH_HOST/play.asp?id=1&ep=2&k=$value"
 search_wait_count "$play" 1 || search_fail "no request for $play"

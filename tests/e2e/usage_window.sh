@@ -177,8 +177,11 @@ check_modal() {
   local how searches=0
   for how in Escape alt+F4 wmctrl; do
     open_usage_window
+    local centred
+    centred=$(frame_geometry "$USAGE_WIN")
     xdotool windowmove "$USAGE_WIN" 0 0
-    sleep 0.5
+    wait_until 5 eval '[ "$(frame_geometry "$USAGE_WIN")" != "$centred" ]' ||
+      fail "xdotool windowmove did not move the usage window from $centred"
     local fx fy fw fh
     read -r fx fy fw fh < <(frame_geometry "$USAGE_WIN")
     [ "$button_x" -ge $((fx + fw)) ] || [ "$button_y" -ge $((fy + fh)) ] ||
@@ -187,8 +190,9 @@ check_modal() {
     # Mouse and keyboard meant for the search window go nowhere.
     xdotool mousemove "$button_x" "$button_y" click 1
     xdotool mousemove "$edit_x" "$edit_y" click 1
-    xdotool windowactivate "$E2E_WIN" 2>/dev/null || true
-    sleep 0.3
+    # The keys go to the search window: the window manager gives it the focus.
+    xdotool windowactivate "$E2E_WIN" >/dev/null 2>&1 || fail "cannot ask to activate the search window"
+    wait_until 5 is_active "$E2E_WIN" || fail "the search window did not become active for the keys"
     xdotool type --delay 20 xyz
     xdotool key Return space
     xdotool mousemove "$button_x" "$button_y" click 1

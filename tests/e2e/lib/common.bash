@@ -102,8 +102,16 @@ start_program() {
   if wm_running; then
     wait_until 10 has_frame_extents "$E2E_WIN" || fail "window $E2E_WIN has no frame from the window manager"
   fi
-  # Let the first paint (and the web view's blank page) settle.
-  sleep 0.7
+  wait_until 10 window_painted "$E2E_WIN" || fail "window $E2E_WIN was never painted"
+}
+
+# window_painted WIN: a screenshot shows the search window's green caption at
+# its place, so the window is up, in front and drawn.
+window_painted() {
+  local shot="$E2E_TMP/painted.png" x y
+  screenshot "$shot"
+  read -r x y < <(client_to_screen "$1" 8 8)
+  [ "$(count_pixels "$shot" "$x" "$y" 160 24 green)" -ge 15 ]
 }
 
 # Prints the id of the program window of process $1 (by title; the run time's
@@ -148,16 +156,24 @@ client_geometry() {
     END {print x, y, w, h}'
 }
 
-# frame_extents WIN: "left right top bottom".
+# frame_extents WIN: "left right top bottom". A window without the property
+# has no frame from a window manager: an error, not a frame of 0.
 frame_extents() {
-  xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ','
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+  if [ -z "$extents" ]; then
+    echo "window $1 has no _NET_FRAME_EXTENTS (no window manager framed it)" >&2
+    return 1
+  fi
+  echo "$extents"
 }
 
 # frame_geometry WIN: "x y width height" of the whole window, frame included.
 frame_geometry() {
-  local x y w h l r t b
+  local x y w h l r t b extents
+  extents=$(frame_extents "$1") || return 1
+  read -r l r t b <<<"$extents"
   read -r x y w h < <(client_geometry "$1")
-  read -r l r t b < <(frame_extents "$1")
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
@@ -185,28 +201,36 @@ restore() { wmctrl -i -r "$1" -b remove,maximized_vert,maximized_horz; }
 
 # client_fills_screen WIN: the client area is the screen less the frame.
 client_fills_screen() {
-  local sw sh x y w h l r t b
+  local sw sh x y w h l r t b extents
+  extents=$(frame_extents "$1") || return 1
+  read -r l r t b <<<"$extents"
   read -r sw sh < <(screen_size)
   read -r x y w h < <(client_geometry "$1")
-  read -r l r t b < <(frame_extents "$1")
   [ "$x" = "$l" ] && [ "$y" = "$t" ] && [ "$w" = $((sw - l - r)) ] && [ "$h" = $((sh - t - b)) ]
 }
 
-# screenshot FILE: the whole screen.
-screenshot() { import -window root "$1"; }
+# screenshot FILE: the whole screen. A picture that could not be taken ends
+# the test: looking at an old or missing file would find nothing, and pass.
+screenshot() {
+  rm -f "$1"
+  import -window root "$1" && [ -s "$1" ] || fail "no screenshot could be taken into $1"
+}
 
 # pixel_report FILE X Y W H CLASS: "count min_x max_x min_y max_y" of the
 # pixels of the box (screen coordinates) that fall in a colour class, the
-# bounds relative to the box (-1 when there are none). Text is antialiased, so
+# bounds relative to the box (-1 when there are none). A box that is not wholly
+# in the picture (or no picture) prints nothing and fails, so that it is never
+# read as "no such pixels". Text is antialiased, so
 # a class takes the pixels near a pure colour, which blending with the light
 # face colour of the window never produces.
 pixel_report() {
   local file=$1 x=$2 y=$3 w=$4 h=$5 class=$6
   convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
-    awk -v class="$class" '
-      BEGIN { n = 0; x0 = y0 = 1e9; x1 = y1 = -1 }
+    awk -v class="$class" -v expected=$((w * h)) -v what="$file ${w}x${h}+${x}+${y}" '
+      BEGIN { n = 0; x0 = y0 = 1e9; x1 = y1 = -1; seen = 0 }
       NR > 1 {
         if (!match($0, /^[0-9]+,[0-9]+:/)) next
+        seen++
         split(substr($0, 1, RLENGTH - 1), at, ",")
         if (!match($0, /\(([0-9.]+),([0-9.]+),([0-9.]+)/)) next
         split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
@@ -225,7 +249,14 @@ pixel_report() {
           if (at[2] < y0) y0 = at[2]; if (at[2] > y1) y1 = at[2]
         }
       }
-      END { if (n == 0) x0 = y0 = -1; print n, x0, x1, y0, y1 }'
+      END {
+        if (seen != expected) {
+          print "pixel_report: " what " holds " seen " pixels, not " expected > "/dev/stderr"
+          exit 1
+        }
+        if (n == 0) x0 = y0 = -1
+        print n, x0, x1, y0, y1
+      }'
 }
 
 # count_pixels FILE X Y W H CLASS: just the count of pixel_report.

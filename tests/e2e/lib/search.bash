@@ -57,6 +57,14 @@ search_start_program() {
     sleep 0.05
   done
   [ -n "$SEARCH_WINDOW" ] || search_fail "no search window appeared"
+  # Input goes to it only once it is framed, in front with the focus, and drawn.
+  local tries
+  for tries in $(seq 200); do
+    search_window_ready && break
+    kill -0 "$SEARCH_PROGRAM_PID" 2>/dev/null || search_fail "the program ended at start-up"
+    sleep 0.05
+  done
+  search_window_ready || search_fail "the search window never became active and drawn"
   local info
   info=$(xwininfo -id "$SEARCH_WINDOW")
   # (xdotool getwindowgeometry counts the frame twice under a reparenting window manager)
@@ -64,8 +72,22 @@ search_start_program() {
   SEARCH_ORIGIN_Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
   SEARCH_CLIENT_W=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
   SEARCH_CLIENT_H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
-  # Let the window settle (mapped, placed, focused) before input reaches it.
-  sleep 1
+}
+
+# The window has its frame, is the active window and shows its green caption.
+search_window_ready() {
+  xprop -id "$SEARCH_WINDOW" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= ' || return 1
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$SEARCH_WINDOW" ] || return 1
+  local x y shot="$SEARCH_WORK/ready.png"
+  x=$(xwininfo -id "$SEARCH_WINDOW" | awk '/Absolute upper-left X/ { print $4 }')
+  y=$(xwininfo -id "$SEARCH_WINDOW" | awk '/Absolute upper-left Y/ { print $4 }')
+  import -window root -crop "160x24+$((x + 8))+$((y + 8))" "$shot" 2>/dev/null || return 1
+  [ "$(convert "$shot" -depth 8 txt:- | awk '
+    /^[0-9]/ {
+      colour = substr($0, index($0, "(") + 1); split(colour, c, /[,)]/)
+      if (c[1] + 0 <= 60 && c[2] + 0 >= 100 && c[2] + 0 <= 160 && c[3] + 0 <= 60) n++
+    }
+    END { print n + 0 }')" -ge 15 ]
 }
 
 search_stop() {
@@ -105,9 +127,17 @@ search_set_text() {
 # the focus is (ASCII too, and any length: nothing is typed).
 search_paste() {
   [ -n "${SEARCH_CLIPBOARD_PID:-}" ] && kill "$SEARCH_CLIPBOARD_PID" 2>/dev/null || true
-  printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+  printf '%s' "$1" >"$SEARCH_WORK/clipboard"
+  xclip -quiet -selection clipboard "$SEARCH_WORK/clipboard" >/dev/null 2>&1 &
   SEARCH_CLIPBOARD_PID=$!
-  sleep 0.2
+  # Pasted only once xclip owns the clipboard and hands out the text.
+  local tries
+  for tries in $(seq 100); do
+    xclip -o -selection clipboard 2>/dev/null | cmp -s - "$SEARCH_WORK/clipboard" && break
+    sleep 0.05
+  done
+  xclip -o -selection clipboard 2>/dev/null | cmp -s - "$SEARCH_WORK/clipboard" ||
+    search_fail "xclip did not take the clipboard"
   xdotool key --clearmodifiers ctrl+v
 }
 
@@ -183,22 +213,30 @@ search_wait_loaded() {
 search_loaded_count() { search_count_prefix "$(search_beacon "$1")"; }
 
 # search_view_pixels KIND: how many pixels of the web view's visible part are of
-# KIND: "dark-red" (result titles), "non-white", "black" (the player).
+# KIND: "dark-red" (result titles), "non-white", "black" (the player),
+# "link-blue" (the play links of an expanded result).
 search_view_pixels() {
   local shot="$SEARCH_WORK/shot.png"
   local width=$((SEARCH_CLIENT_W - SEARCH_VIEW_X)) height=$((SEARCH_CLIENT_H - SEARCH_VIEW_Y))
+  rm -f "$shot"
   import -window root -crop "${width}x${height}+$((SEARCH_ORIGIN_X + SEARCH_VIEW_X))+$((SEARCH_ORIGIN_Y + SEARCH_VIEW_Y))" \
-    "$shot"
-  convert "$shot" -depth 8 txt:- | awk -v kind="$1" '
+    "$shot" || search_fail "no screenshot of the web view could be taken"
+  # A picture of the wrong size (or none) is a failure, never "no such pixels".
+  convert "$shot" -depth 8 txt:- | awk -v kind="$1" -v expected=$((width * height)) '
     /^[0-9]/ {
+      seen++
       colour = substr($0, index($0, "(") + 1)
       split(colour, c, /[,)]/)
       r = c[1] + 0; g = c[2] + 0; b = c[3] + 0
       if (kind == "dark-red" && r >= 110 && g <= 60 && b <= 60) n++
       else if (kind == "non-white" && (r < 250 || g < 250 || b < 250)) n++
       else if (kind == "black" && r <= 40 && g <= 40 && b <= 40) n++
+      else if (kind == "link-blue" && r <= 90 && g >= 60 && g <= 120 && b >= 130) n++
     }
-    END { print n + 0 }'
+    END {
+      if (seen != expected) { print "the web view picture holds " seen + 0 " pixels, not " expected > "/dev/stderr"; exit 1 }
+      print n + 0
+    }'
 }
 
 # The program's visible top-level windows.
