@@ -95,7 +95,17 @@ rel_start_program() {
   wait_for 10 find_program_pid || fail "the program did not start: $(cat "$work/program.err")"
   wait_for 30 program_window || fail "no search window appeared: $(cat "$work/program.err")"
   # A window manager may still be mapping it.
-  wait_for 10 xdotool windowactivate --sync "$window_id" || true
+  rel_activate
+}
+
+# Brings the search window to the front through the window manager and checks
+# that it is the active window, so that the input sent next reaches it.
+rel_activate() {
+  wait_for 10 rel_activated || fail "the search window $window_id does not become active"
+}
+rel_activated() {
+  timeout 5 xdotool windowactivate --sync "$window_id" >/dev/null 2>&1
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$window_id" ]
 }
 
 program_alive() { kill -0 "$launcher_pid" 2>/dev/null; }
@@ -106,7 +116,7 @@ click_at() {
 
 # Types the film name into the edit box (replacing what was there) and clicks 搜索.
 rel_search() {
-  xdotool windowactivate --sync "$window_id" 2>/dev/null || true
+  rel_activate
   click_at "$edit_box_x" "$edit_box_y"
   xdotool key --clearmodifiers ctrl+a BackSpace
   [ -z "$1" ] || xdotool type --delay 20 "$1"
@@ -122,7 +132,7 @@ count_logged() { grep -cF -- "$1" "$service_log" || true; }
 close_result=""
 rel_close_with_escape() {
   local seconds=${1:-5}
-  xdotool windowactivate --sync "$window_id" 2>/dev/null || true
+  rel_activate
   click_at "$edit_box_x" "$edit_box_y"
   xdotool key Escape
   if wait_for "$seconds" program_ended; then
