@@ -116,8 +116,10 @@ name='卧虎 藏龙&2' value='%CE%D4%BB%A2%20%B2%D8%C1%FA%262'
 search_set_text "$name"
 search_and_wait "$SEARCH_PREFIX$value"
 view_shows dark-red 40 || search_fail "no result titles before expanding"
+# Expanded, the row's play links add a few hundred blue pixels to the page.
+links_before=$(search_view_pixels link-blue)
 search_click_view 41 67
-view_shows link-blue 20 || search_fail "the first result did not expand"
+view_shows link-blue $((links_before + 150)) || search_fail "the first result did not expand"
 search_click_view 93 116
 play="http://$SEARCH_HOST/play.asp?id=1&ep=2&k=$value"
 search_wait_count "$play" 1 || search_fail "no request for $play"
