@@ -29,16 +29,26 @@ still_up() { # what was done
   window_is_viewable "$E2E_WIN" || fail "$1 closed or hid the window"
 }
 
+# box_ends_with TEXT: the edit box (it has the focus) ends with TEXT, read
+# through the primary selection that selecting all of it makes.
+box_ends_with() {
+  xdotool key --clearmodifiers ctrl+a
+  [[ "$(xclip -o -selection primary 2>/dev/null)" == *"$1" ]]
+}
+
 visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort | tr '\n' ' '; }
 
 # Esc with a modifier, then plain Esc.
 check_modified_escape() {
   start_program
-  local keys
+  local keys typed=0
   for keys in shift+Escape ctrl+Escape alt+Escape ctrl+shift+Escape; do
     activate "$E2E_WIN"
     xdotool key "$keys"
-    sleep 1
+    # A digit typed after the keys reaches the edit box: the keys came before it.
+    typed=$((typed + 1))
+    xdotool type "$typed"
+    wait_until 10 box_ends_with "$typed" || fail "after $keys, a digit typed into the edit box did not arrive"
     still_up "$keys"
     note "$keys: still running"
   done
@@ -92,7 +102,9 @@ check_enter_and_f1() {
   xdotool type --delay 30 abc
   xdotool key Return
   xdotool key F1
-  sleep 3
+  xdotool type d
+  wait_until 10 box_ends_with abcd || fail "the keys typed into the edit box did not arrive"
+  sleep 2 # a page or a window would have come by now
   still_up "Enter and F1"
   web_view_is_blank || fail "Enter in the edit box (or F1) loaded something into the web view"
   [ "$(visible_windows "$E2E_PID")" = "$before" ] ||
