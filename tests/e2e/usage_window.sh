@@ -44,7 +44,16 @@ open_usage_window() {
   if wm_running; then
     wait_until 10 has_frame_extents "$USAGE_WIN" || fail "the usage window has no frame from the window manager"
   fi
-  sleep 0.8
+  wait_until 10 usage_window_painted || fail "the usage window was never painted"
+}
+
+# A screenshot shows usage picture 1 (from client (-8,-8)) in the usage window:
+# many colours where the bare window would have one.
+usage_window_painted() {
+  local shot="$E2E_TMP/usage-painted.png" x y
+  screenshot "$shot"
+  read -r x y < <(client_to_screen "$USAGE_WIN" 100 100)
+  [ "$(convert "$shot" -crop "40x40+$x+$y" +repage -format %k info:)" -gt 20 ]
 }
 
 # close_usage_window HOW: one of the ways a user closes it.
