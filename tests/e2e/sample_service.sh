@@ -82,3 +82,44 @@ status=$(curl -sS -m 10 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/s
 [ "$status" = 200 ] || fail "request after __hang__: status $status"
 kill -0 "$hang_pid" 2>/dev/null || fail "__hang__ was answered"
 echo "ok: __hang__ does not block"
+
+# 4. Media files: the Content-Type by extension, single byte ranges as media
+#    players ask for them, and nothing outside the media folder.
+media="$TAVIK_BUILD_DIR/tools/sample_service/media"
+size=$(stat -c %s "$media/clip.mp4")
+# path | Range header | status | Content-Type | first byte | last byte (of the file)
+media_cases=(
+  "/media/clip.mp4||200|video/mp4|0|$((size - 1))"
+  "/media/clip.mp4|bytes=100-199|206|video/mp4|100|199"
+  "/media/clip.mp4|bytes=$((size - 10))-|206|video/mp4|$((size - 10))|$((size - 1))"
+  "/media/clip.mp4|bytes=-16|206|video/mp4|$((size - 16))|$((size - 1))"
+  "/media/clip.mp4|bytes=0-99999999|206|video/mp4|0|$((size - 1))"
+  "/media/clip.mp4|bytes=$size-|416|||"
+  "/media/clip.mp4|bytes=0-1,5-9|200|video/mp4|0|$((size - 1))"
+  "/media/clip.webm||200|video/webm||"
+  "/media/hls/index.m3u8||200|application/vnd.apple.mpegurl||"
+  "/media/hls/segment0.ts|bytes=0-187|206|video/mp2t||"
+  "/media/hls.min.js||200|text/javascript||"
+  "/media/../CMakeCache.txt||404|||"
+  "/media/%2E%2E/CMakeCache.txt||404|||"
+  "/media/missing.mp4||404|||"
+)
+for case in "${media_cases[@]}"; do
+  IFS='|' read -r path range want_status want_type first last <<<"$case"
+  headers=()
+  [ -n "$range" ] && headers=(-H "Range: $range")
+  status=$(curl -sS -m 10 --path-as-is "${headers[@]}" -D "$work/headers" -o "$work/body" -w '%{http_code}' \
+    "http://127.0.0.1:$port$path")
+  [ "$status" = "$want_status" ] || fail "$path $range: status $status, expected $want_status"
+  if [ -n "$want_type" ]; then
+    grep -qi "^Content-Type: $want_type"$'\r'"\$" "$work/headers" || fail "$path: $(grep -i '^Content-Type' "$work/headers")"
+  fi
+  if [ -n "$first" ]; then
+    cmp -s "$work/body" <(tail -c +$((first + 1)) "$media/clip.mp4" | head -c $((last - first + 1))) ||
+      fail "$path $range: not bytes $first-$last of the file"
+    [ "$status" = 206 ] && { grep -qi "^Content-Range: bytes $first-$last/$size" "$work/headers" ||
+      fail "$path $range: $(grep -i '^Content-Range' "$work/headers")"; }
+  fi
+  [ "$status" = 416 ] && { grep -qi "^Content-Range: bytes \*/$size" "$work/headers" || fail "416 without the size"; }
+  echo "ok: $path ${range:-(whole)} → $status"
+done

@@ -23,6 +23,7 @@ std::string status_line_and_headers(const Response& response) {
     if (response.content_length) {
         head += "Content-Length: " + std::to_string(*response.content_length) + "\r\n";
     }
+    for (const auto& [name, value] : response.extra_headers) head += name + ": " + value + "\r\n";
     // Every load must reach the service (and its log), also for a page seen before.
     return head + "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
 }
@@ -110,7 +111,8 @@ class Connection {
             return answer(bad_request(400, "Bad Request"));
         }
         const char* host = soup_message_headers_get_one(headers.get(), "Host");
-        const Request request{method, target, host ? host : ""};
+        const char* range = soup_message_headers_get_one(headers.get(), "Range");
+        const Request request{method, target, host ? host : "", range ? range : ""};
         server_.log().record(request.method, request.target, request.host);
         answer(server_.respond(request));
     }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sample_service {
 
@@ -25,6 +27,7 @@ struct Request {
     std::string method;
     std::string target;  // as received: "/so.asp?k=..." or "http://host/so.asp?k=..."
     std::string host;    // the Host header, empty when there is none
+    std::string range;   // the Range header, empty when there is none
 };
 
 struct Response {
@@ -37,6 +40,7 @@ struct Response {
     // body is never held in memory whole.
     std::function<std::optional<std::string>()> next_body_piece;
     std::optional<std::size_t> content_length;  // absent: the body ends when the connection does
+    std::vector<std::pair<std::string, std::string>> extra_headers;  // name, value
     Timing timing = Timing::immediately;
     std::chrono::milliseconds delay{0};
 

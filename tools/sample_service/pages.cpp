@@ -56,6 +56,54 @@ constexpr std::string_view kEyeIcon =
     R"(<path d="M0.5 5Q8 -2.5 15.5 5Q8 12.5 0.5 5Z" fill="#dce9fb" stroke="#2f6fd6"/>)"
     R"(<circle cx="8" cy="5" r="2.4" fill="#2f6fd6"/></svg>)";
 
+// The play page's player: the video element in a dark frame, a line for its
+// error, and a script that plays the clip (an HLS stream through the stream
+// player library where the page loads it) and reports the player's state to
+// /report twice a second and on each change, for tests and the benchmark.
+constexpr std::string_view kPlayerStyle = R"(<style>
+.player{width:480px;height:270px;padding-top:30px;margin:12px 0 0 20px;background:#111;position:relative}
+.player video{display:block;background:#000}
+.player .error{display:none;position:absolute;left:0;right:0;top:6px;text-align:center;color:#e33;font-size:14px}
+.info{margin:10px 20px;color:#555}
+</style>
+<script>
+function playClip(clip,address,stream){
+  var video=document.getElementById('video'),failure=0;
+  function report(event){
+    var quality=video.getVideoPlaybackQuality?video.getVideoPlaybackQuality():null;
+    new Image().src='/report?clip='+clip+'&event='+event+'&t='+video.currentTime.toFixed(3)+
+      '&ready='+video.readyState+'&error='+(failure||(video.error?video.error.code:0))+
+      '&dropped='+(quality?quality.droppedVideoFrames:-1)+'&total='+(quality?quality.totalVideoFrames:-1)+
+      '&paused='+(video.paused?1:0)+'&now='+Date.now();
+  }
+  function fail(code){
+    failure=code;
+    var line=document.getElementById('error');
+    line.textContent='无法播放此视频（错误 '+code+'）';
+    line.style.display='block';
+    report('error');
+  }
+  video.addEventListener('playing',function(){report('playing');});
+  video.addEventListener('error',function(){fail(video.error?video.error.code:'media');});
+  if(stream){
+    if(!window.Hls||!Hls.isSupported())return fail('no-mse');
+    var hls=new Hls();
+    hls.on(Hls.Events.ERROR,function(event,data){if(data.fatal)fail('hls-'+data.details);});
+    hls.loadSource(address);
+    hls.attachMedia(video);
+  }else{
+    video.src=address;
+  }
+  // Where a browser holds back playing with sound until a click, play muted.
+  var started=video.play();
+  if(started&&started.catch)started.catch(function(refusal){
+    if(refusal.name=='NotAllowedError'){video.muted=true;video.play();}
+  });
+  setInterval(function(){report('tick');},500);
+}
+</script>
+)";
+
 struct TitlePattern {
     std::string_view before;
     std::string_view after;
@@ -152,25 +200,22 @@ std::string results_page(const FilmName& film) {
     return page + results_page_tail();
 }
 
-std::string play_page(const FilmName& film, std::string_view row, std::string_view episode) {
+std::string play_page(const FilmName& film, std::string_view row, std::string_view episode,
+                      const Clip& clip) {
     const std::string name = html_escape(film.text);
     const std::string episode_text = html_escape(episode);
     return std::string(kPageStart) + "<title>" + name + " 第" + episode_text +
-           "集 - 在线播放</title>\n<style>\n"
-           ".player{width:480px;height:300px;margin:12px 0 0 "
-           "20px;background:#111;position:relative}"
-           ".player .play{position:absolute;left:215px;top:120px;width:0;height:0;"
-           "border-style:solid;border-width:30px 0 30px 50px;border-color:transparent transparent "
-           "transparent #ddd}"
-           ".player .bar{position:absolute;left:10px;right:10px;bottom:12px;height:6px;"
-           "background:#444}.player .bar i{display:block;width:18%;height:6px;background:#3a8ee6}"
-           ".info{margin:10px 20px;color:#555}</style></head>\n"
-           "<body onload=\"reportLoad('play')\">\n<div class=\"info\">正在播放：<b>" +
-           name + "</b> 第" + episode_text + "集 （资源 " + html_escape(row) +
-           "）</div>\n<div class=\"player\" id=\"player\"><div class=\"play\"></div>"
-           "<div class=\"bar\"><i></i></div></div>\n"
-           "<div class=\"info\"><a href=\"/so.asp?k=" +
-           film.query_value + "\">返回搜索结果</a></div>\n</body></html>\n";
+           "集 - 在线播放</title>\n" + std::string(kPlayerStyle) + "</head>\n" +
+           "<body onload=\"reportLoad('play')\">\n<div class=\"info\">正在播放：<b>" + name +
+           "</b> 第" + episode_text + "集 （资源 " + html_escape(row) +
+           "）</div>\n<div class=\"player\"><video id=\"video\" width=\"480\" height=\"270\" "
+           "controls autoplay playsinline></video><div class=\"error\" id=\"error\"></div>"
+           "</div>\n" +
+           (clip.stream ? "<script src=\"/media/hls.min.js\"></script>\n" : "") +
+           "<script>\nplayClip('" + std::string(clip.name) + "','/media/" +
+           std::string(clip.address) + "'," + (clip.stream ? "true" : "false") + ");\n</script>\n" +
+           "<div class=\"info\"><a href=\"/so.asp?k=" + film.query_value +
+           "\">返回搜索结果</a></div>\n</body></html>\n";
 }
 
 std::string popups_page(const FilmName& film, int window_count) {

@@ -23,7 +23,15 @@ std::string result_block(const FilmName& film, long long row_number);
 std::string results_page_tail();
 
 std::string results_page(const FilmName& film);
-std::string play_page(const FilmName& film, std::string_view row, std::string_view episode);
+// What a play page's player plays.
+struct Clip {
+    std::string_view name;     // reported with the player's state: "mp4", "webm", "hls", ...
+    std::string_view address;  // under the service's /media/
+    bool stream = false;       // an HLS playlist, played through the stream player library
+};
+
+std::string play_page(const FilmName& film, std::string_view row, std::string_view episode,
+                      const Clip& clip);
 std::string popups_page(const FilmName& film, int window_count);
 std::string home_page();
 std::string not_found_page(std::string_view target);

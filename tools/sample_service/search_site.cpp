@@ -1,10 +1,13 @@
 #include "tools/sample_service/search_site.h"
 
+#include "tools/sample_service/media_files.h"
 #include "tools/sample_service/pages.h"
 #include "tools/sample_service/text_codec.h"
 
 #include <glib.h>
 
+#include <array>
+#include <charconv>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +17,15 @@ namespace {
 constexpr std::size_t kBigPageSize = 50 * 1000 * 1000;
 constexpr int kPopupCount = 50;
 constexpr std::chrono::milliseconds kSlowAnswerDelay{3000};
+
+constexpr std::array<Clip, 3> kClipsByRow{{
+    {"mp4", "clip.mp4", false},
+    {"webm", "clip.webm", false},
+    {"hls", "hls/index.m3u8", true},
+}};
+constexpr Clip kUnplayableClip{"broken", "broken.mp4", false};
+constexpr Clip kBenchmarkClip{"720p30", "720p30.mp4", false};
+constexpr std::string_view kMediaPrefix = "/media/";
 
 struct Target {
     std::string_view path;
@@ -74,7 +86,20 @@ Response big_results_page(const FilmName& film) {
     return response;
 }
 
+Clip clip_for(const FilmName& film, std::string_view row) {
+    if (film.text == "__badmedia__") return kUnplayableClip;
+    long long row_number = 1;
+    std::from_chars(row.data(), row.data() + row.size(), row_number);
+    const long long count = static_cast<long long>(kClipsByRow.size());
+    return kClipsByRow[static_cast<std::size_t>(((row_number - 1) % count + count) % count)];
+}
+
+Response play(const FilmName& film, std::string_view row, std::string_view episode) {
+    return html(play_page(film, row, episode, clip_for(film, row)));
+}
+
 Response results(const FilmName& film) {
+    if (film.text == "__720p__") return html(play_page(film, "1", "1", kBenchmarkClip));
     if (film.text == "__hang__") {
         Response response;
         response.timing = Response::Timing::never;
@@ -90,6 +115,7 @@ Response results(const FilmName& film) {
     return response;
 }
 
+// Beacons and the player's reports: the log line is what counts.
 Response beacon_received() {
     Response response = Response::with_body("");
     response.status = 204;
@@ -107,14 +133,19 @@ Response not_found(std::string_view target) {
 
 }  // namespace
 
-Response answer_request(const Request& request) {
+Response answer_request(const Request& request, const std::filesystem::path& media_folder) {
     const Target target = split_target(request.target);
     if (same_path(target.path, "/so.asp")) return results(film_from_query(target.query));
     if (same_path(target.path, "/play.asp")) {
-        return html(play_page(film_from_query(target.query), query_text(target.query, "id"),
-                              query_text(target.query, "ep")));
+        return play(film_from_query(target.query), query_text(target.query, "id"),
+                    query_text(target.query, "ep"));
     }
-    if (same_path(target.path, "/beacon")) return beacon_received();
+    if (same_path(target.path, "/beacon") || same_path(target.path, "/report")) {
+        return beacon_received();
+    }
+    if (target.path.starts_with(kMediaPrefix)) {
+        return media_file(media_folder, target.path.substr(kMediaPrefix.size()), request.range);
+    }
     if (same_path(target.path, "/") || same_path(target.path, "/index.html")) {
         return html(home_page());
     }
