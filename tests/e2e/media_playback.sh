@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Films play in the view: from the results of a search, each of the sample
+# service's formats plays in the play page's player (an H.264/AAC MP4, a
+# VP9/Opus WebM, an HLS stream through a stream player script): its time passes
+# 1 s with data to play on, no error and hardly a dropped frame, and the picture
+# moves. A file that is no video leaves the player showing its error, and the
+# program goes on searching. No sound server runs here, so all play silently.
+set -euo pipefail
+source "$(dirname "$0")/lib/search.bash"
+source "$(dirname "$0")/lib/media.bash"
+search_own_display "$@"
+
+work=$(mktemp -d)
+trap 'search_stop; rm -rf "$work"' EXIT
+search_start_service "$work"
+search_start_program
+
+# Result titles on the results page: row N's at (100, 67 + 29 × (N - 1)).
+title_y() { echo $((67 + 29 * ($1 - 1))); }
+
+# search_for NAME: searches NAME and waits for its results page.
+search_for() {
+  local loaded
+  loaded=$(search_loaded_count results)
+  search_set_text "$1"
+  search_click_button
+  search_wait_loaded results $((loaded + 1)) 20 || search_fail "no results page for '$1'"
+}
+
+# row | clip the service plays for it
+formats=(
+  "1|mp4"
+  "2|webm"
+  "3|hls"
+)
+for format in "${formats[@]}"; do
+  row=${format%%|*} clip=${format#*|}
+  search_for matrix
+  search_click_view 100 "$(title_y "$row")"
+  media_wait 30 media_playing "$clip" ||
+    search_fail "$clip: not playing; last report: t=$(media_report "$clip" t) ready=$(media_report "$clip" ready) error=$(media_report "$clip" error)"
+  media_picture_moves || search_fail "$clip: the picture in the view does not move"
+  dropped=$(media_report "$clip" dropped) total=$(media_report "$clip" total)
+  [ "$total" -gt 0 ] || search_fail "$clip: no frames shown (total $total)"
+  # A loaded machine may drop the odd frame; a quarter is a fault.
+  [ $((dropped * 4)) -le "$total" ] || search_fail "$clip: $dropped of $total frames dropped"
+  echo "ok: $clip plays (t=$(media_report "$clip" t), ready=$(media_report "$clip" ready), $dropped of $total frames dropped)"
+done
+
+# A file that no demuxer takes: the player reports its error and the page shows
+# it in the player's top strip (red text, which the page had none of before).
+search_for __badmedia__
+search_click_view 100 "$(title_y 1)"
+media_wait 30 media_failed broken || search_fail "the unplayable file reported no error"
+error=$(media_report broken error)
+shows_error() { [ "$(search_view_pixels dark-red)" -ge 30 ]; }
+media_wait 10 shows_error || search_fail "the player's error (code $error) is not shown"
+echo "ok: an unplayable file shows the player's error (code $error)"
+search_for matrix
+echo "ok: the program searches on after the unplayable file"
