@@ -32,7 +32,14 @@ endforeach()
 # it loads or runs only at run time has to be named here:
 # - the two CJK fonts the fixed layout of the windows is drawn for;
 # - bubblewrap and xdg-dbus-proxy, without which the web engine will not start
-#   its sandboxed web content processes.
+#   its sandboxed web content processes;
+# - the GStreamer sets the engine plays video and sound with. They are Depends,
+#   not Recommends as the engine's own package has them: watching the film
+#   found is what the program is for, and without -bad (parsers, MPEG-TS, Media
+#   Source) and -libav (H.264, AAC) it plays none of what film sites serve, only
+#   WebM. The sound outputs are Recommends: without them, or without a sound
+#   server, videos still play, silently, so they are wanted in all but unusual
+#   installations rather than needed.
 # The hicolor icon cache and the desktop database are refreshed by the triggers
 # of the packages that own them, so no maintainer scripts are needed.
 set(CPACK_GENERATOR DEB)
@@ -48,5 +55,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei, fonts-arphic-uming, bubblewrap, xdg-dbus-proxy")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-wqy-zenhei, fonts-arphic-uming, bubblewrap, xdg-dbus-proxy, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-pulseaudio, gstreamer1.0-alsa")
 include(CPack)

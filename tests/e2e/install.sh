@@ -132,7 +132,8 @@ check_debian_package() {
   # Found by dpkg-shlibdeps from what the program links to, and named by hand
   # for what it needs only at run time.
   local needed=(libc6 libstdc++6 libgtk-3-0 libgtkmm-3.0-1v5 libwebkit2gtk-4.1-0 libjpeg62-turbo libx11-6
-    fonts-wqy-zenhei fonts-arphic-uming bubblewrap xdg-dbus-proxy)
+    fonts-wqy-zenhei fonts-arphic-uming bubblewrap xdg-dbus-proxy
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav)
   local package names
   # The package names alone, one a line, without their version constraints.
   names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
@@ -140,6 +141,13 @@ check_debian_package() {
     grep -qxF "$package" <<<"$names" || fail "the .deb does not depend on $package: Depends: $depends"
   done
   grep -q "Depends: " "$out/info.txt" || fail "dpkg-deb -I shows no Depends line"
+  # Sound outputs: wanted, not needed (videos play silently without them).
+  local recommends
+  recommends=$(deb_field "$deb" Recommends)
+  for package in gstreamer1.0-pulseaudio gstreamer1.0-alsa; do
+    tr ',' '\n' <<<"$recommends" | awk '{ print $1 }' | grep -qxF "$package" ||
+      fail "the .deb does not recommend $package: Recommends: $recommends"
+  done
 
   # The same files as `cmake --install`, under /usr.
   diff <(expected_files | sed 's|^|./usr/|' | sort) \
