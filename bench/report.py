@@ -10,6 +10,7 @@ import subprocess
 import sys
 
 samples_path, runs, searches = sys.argv[1], sys.argv[2], sys.argv[3]
+plays = sys.argv[4] if len(sys.argv) > 4 else "0"
 data = {}
 for line in open(samples_path, encoding="utf-8"):
     program, _round, metric, value = line.rstrip("\n").split("\t")
@@ -72,6 +73,7 @@ out.append("")
 out.append(f"Date: {datetime.datetime.now().astimezone().strftime('%Y-%m-%d %H:%M %Z')}  ")
 out.append(f"Machine: {machine()}  ")
 out.append(f"Runs: {runs} of each program, alternating tavik-search, MiniBrowser, chromium; "
+           f"then {plays} playbacks of each the same way; "
            "one Xvfb screen 1024x768, no window manager; the sample search service as HTTP proxy.")
 out.append("")
 out.append("Medians, (min–max, n). Ratios are of medians: tavik-search ÷ peer.")
@@ -93,7 +95,16 @@ if growth is not None:
 if values("tavik-search", "later_request_ms"):
     out.append(f"| click → results request received, searches 2 to {int(searches) + 1} after start (ms) | "
                f"{cell('tavik-search', 'later_request_ms', 2)} | – | – | – | – |")
-failed = {p: len(values(p, "failed")) for p in PROGRAMS}
+if any(values(p, "play_cpu") for p in PROGRAMS):
+    for title, metric, digits in [
+            ("720p30 H.264/AAC playback, 10 s from its start: frames dropped", "play_dropped", 0),
+            ("720p30 H.264/AAC playback: CPU seconds of the process tree per second of video",
+             "play_cpu", 3)]:
+        own = median("tavik-search", metric)
+        cells = [cell(p, metric, digits) for p in PROGRAMS]
+        ratios = [ratio(own, median(p, metric)) for p in PEERS]
+        out.append(f"| {title} | " + " | ".join(cells + ratios) + " |")
+failed = {p: len(values(p, "failed")) + len(values(p, "play_failed")) for p in PROGRAMS}
 if any(failed.values()):
     out.append("| failed runs (left out) | " + " | ".join(str(failed[p]) for p in PROGRAMS) + " | – | – |")
 out.append("")
@@ -121,6 +132,15 @@ if mini_pss is not None and median("tavik-search", "pss_mib") is not None:
     limit = 0.6 * mini_pss
     got = median("tavik-search", "pss_mib")
     goals.append((f"total PSS ≤ 0.6 × MiniBrowser ({limit:.1f} MiB)", f"{got:.1f} MiB", got <= limit))
+peers_play_cpu = [m for m in (median(p, "play_cpu") for p in PEERS) if m is not None]
+if peers_play_cpu and median("tavik-search", "play_cpu") is not None:
+    limit = 0.9 * min(peers_play_cpu)
+    got = median("tavik-search", "play_cpu")
+    goals.append((f"playback CPU ≤ 0.9 × the better peer ({limit:.3f} s per s of video)",
+                  f"{got:.3f}", got <= limit))
+if values("tavik-search", "play_dropped"):
+    worst = max(values("tavik-search", "play_dropped"))
+    goals.append(("playback: 0 frames dropped (max of runs)", f"{worst:.0f}", worst == 0))
 if growth is not None:
     goals.append((f"growth after {searches} searches ≤ 10 MiB", f"{growth:.1f} MiB", growth <= 10))
 out.append("| goal | measured | met |")
@@ -130,6 +150,10 @@ for goal, got, met in goals:
 out.append("")
 out.append("The machine has 2 cores shared with other engineers' builds, so timings are noisy; "
            "compare medians and look at the ranges.")
+out.append("")
+out.append("Playback: the same play page in each program, its window 1024x740, no sound server "
+           "(the sound is decoded and dropped); measured from the player's \"playing\" report to "
+           "its report 10 s of video later. Chromium decodes in software (--disable-gpu).")
 out.append("")
 out.append("All three programs run in one D-Bus session (dbus-run-session), as on a desktop; without "
            "one, every start autolaunches a bus for accessibility, 150–300 ms of each start-up figure.")
