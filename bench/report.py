@@ -151,7 +151,8 @@ out.append("")
 out.append("The machine has 2 cores shared with other engineers' builds, so timings are noisy; "
            "compare medians and look at the ranges.")
 out.append("")
-out.append("Playback: the same play page in each program, its window 1024x740, no sound server "
+out.append("Playback: the same page in each program, the picture 320x180 and wholly in view "
+           "(tavik-search's window at its own size, the peers' 1024x740), no sound server "
            "(the sound is decoded and dropped); measured from the player's \"playing\" report to "
            "its report 10 s of video later. Chromium decodes in software (--disable-gpu).")
 out.append("")

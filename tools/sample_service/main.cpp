@@ -33,7 +33,7 @@ constexpr const char* kFaultModes =
     "  __popups__  a page whose script opens 50 pop-up windows\n"
     "  __slow__    the normal results page after 3 seconds\n"
     "  __badmedia__  play pages whose player gets a file that is no video\n"
-    "  __720p__    the play page of a 720p30 H.264/AAC clip, at once\n"
+    "  __720p__    a page playing a 720p30 H.264/AAC clip, at once\n"
     "\n"
     "Log: one line per request, flushed at once:\n"
     "  <monotonic microseconds> <METHOD> <request target as received> Host=<Host header>\n";

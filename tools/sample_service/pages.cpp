@@ -218,6 +218,17 @@ std::string play_page(const FilmName& film, std::string_view row, std::string_vi
            "\">返回搜索结果</a></div>\n</body></html>\n";
 }
 
+std::string benchmark_play_page(const FilmName& film, const Clip& clip) {
+    return std::string(kPageStart) + "<title>" + html_escape(film.text) + " - 在线播放</title>\n" +
+           std::string(kPlayerStyle) +
+           "</head>\n<body onload=\"reportLoad('play')\">\n"
+           "<video id=\"video\" width=\"320\" height=\"180\" autoplay playsinline "
+           "style=\"display:block;background:#000\"></video><div id=\"error\"></div>\n"
+           "<script>\nplayClip('" +
+           std::string(clip.name) + "','/media/" + std::string(clip.address) +
+           "',false);\n</script>\n</body></html>\n";
+}
+
 std::string popups_page(const FilmName& film, int window_count) {
     const std::string count = std::to_string(window_count);
     return std::string(kPageStart) + "<title>" + html_escape(film.text) +

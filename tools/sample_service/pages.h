@@ -32,6 +32,9 @@ struct Clip {
 
 std::string play_page(const FilmName& film, std::string_view row, std::string_view episode,
                       const Clip& clip);
+// A page of the clip's player alone, 320x180 at the top left, so that the whole
+// picture is in view in the smallest window it is compared in.
+std::string benchmark_play_page(const FilmName& film, const Clip& clip);
 std::string popups_page(const FilmName& film, int window_count);
 std::string home_page();
 std::string not_found_page(std::string_view target);

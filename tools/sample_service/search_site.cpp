@@ -99,7 +99,7 @@ Response play(const FilmName& film, std::string_view row, std::string_view episo
 }
 
 Response results(const FilmName& film) {
-    if (film.text == "__720p__") return html(play_page(film, "1", "1", kBenchmarkClip));
+    if (film.text == "__720p__") return html(benchmark_play_page(film, kBenchmarkClip));
     if (film.text == "__hang__") {
         Response response;
         response.timing = Response::Timing::never;

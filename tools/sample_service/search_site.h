@@ -7,7 +7,7 @@
 //   __popups__  a page whose script opens 50 pop-up windows on load
 //   __slow__    the normal results page, after 3 seconds
 //   __badmedia__  results whose play pages all give their player a file that is no video
-//   __720p__    at once the play page of a 720p30 H.264/AAC clip (for the benchmark)
+//   __720p__    at once a page playing a 720p30 H.264/AAC clip (for the benchmark)
 // The other play pages play, by their result row, an H.264/AAC MP4, a VP9/Opus
 // WebM and an HLS stream in turn. Clips and the player script are served from
 // /media/, out of media_folder.
