@@ -36,7 +36,7 @@ test: build
 demo: build
 	tools/with-display tools/demo $(BUILD_DIR)
 
-# Start-up, search and memory against two browsers; writes bench/results.md.
+# Start-up, search, memory and video playback against two browsers; writes bench/results.md.
 bench: build
 	BUILD_DIR=$(BUILD_DIR) bench/run
 
