@@ -108,7 +108,9 @@ TEST(SearchWindowEngine, ArrivesOnceTheWindowIsDrawn) {
     EXPECT_TRUE(drawn);
     EXPECT_FALSE(engine_before_frame) << "the engine came before the window's first frame";
     for (const ControlView& view : rt::testing::controls(description)) {
-        if (view.name == "超文本浏览框1") EXPECT_EQ(view.text, "");
+        if (view.name == "超文本浏览框1") {
+            EXPECT_EQ(view.text, "");
+        }
     }
     rt::testing::request_close(description);
 }
