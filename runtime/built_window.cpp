@@ -9,6 +9,7 @@
 #include <ranges>
 #include <thread>
 
+#include "runtime/colour.h"
 #include "runtime/face_colour.h"
 #include "runtime/picture_box.h"
 #include "runtime/text_controls.h"

@@ -2,8 +2,7 @@
 
 #include <gtkmm.h>
 
-#include <cmath>
-#include <optional>
+#include "runtime/colour.h"
 
 namespace rt {
 namespace {
@@ -14,9 +13,7 @@ Rgb read_theme_background() {
     if (!probe.get_style_context()->lookup_color("theme_bg_color", background)) {
         return {246, 245, 244};  // the default theme's window background
     }
-    auto channel = [](double value) { return static_cast<std::uint8_t>(std::lround(value * 255)); };
-    return {channel(background.get_red()), channel(background.get_green()),
-            channel(background.get_blue())};
+    return to_rgb(background);
 }
 
 }  // namespace

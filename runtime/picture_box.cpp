@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "runtime/colour.h"
 #include "runtime/face_colour.h"
 #include "runtime/jpeg_picture.h"
 
@@ -45,8 +46,7 @@ bool PictureBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     const int height = get_allocated_height();
     cr->rectangle(0, 0, width, height);
     cr->clip();
-    Rgb face = face_colour();
-    cr->set_source_rgb(face.red / 255.0, face.green / 255.0, face.blue / 255.0);
+    set_source(cr, face_colour());
     cr->paint();
     if (picture_) {
         cr->set_source(picture_, 0, 0);

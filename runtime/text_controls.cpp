@@ -1,5 +1,6 @@
 #include "runtime/text_controls.h"
 
+#include "runtime/colour.h"
 #include "runtime/desktop.h"
 #include "runtime/face_colour.h"
 #include "runtime/standard_gui_font.h"
@@ -8,13 +9,9 @@ namespace rt {
 namespace {
 
 void fill(const Cairo::RefPtr<Cairo::Context>& cr, Rgb colour, int width, int height) {
-    cr->set_source_rgb(colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
+    set_source(cr, colour);
     cr->rectangle(0, 0, width, height);
     cr->fill();
-}
-
-void set_source(const Cairo::RefPtr<Cairo::Context>& cr, Rgb colour) {
-    cr->set_source_rgb(colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
 }
 
 Glib::RefPtr<Pango::Layout> single_line(Gtk::Widget& widget, const std::string& text,
@@ -26,12 +23,6 @@ Glib::RefPtr<Pango::Layout> single_line(Gtk::Widget& widget, const std::string& 
 }
 
 }  // namespace
-
-Gdk::RGBA to_rgba(Rgb colour) {
-    Gdk::RGBA rgba;
-    rgba.set_rgba(colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
-    return rgba;
-}
 
 GdkWindow* input_window_of(Gtk::Widget& widget) {
     GdkWindow* parent = widget.get_window()->gobj();

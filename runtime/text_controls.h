@@ -8,8 +8,6 @@
 
 namespace rt {
 
-Gdk::RGBA to_rgba(Rgb colour);
-
 // The GDK window that takes a widget's input: an input-only window it keeps
 // among its parent window's children (buttons, invisible event boxes), or
 // else the window it draws in.

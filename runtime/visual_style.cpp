@@ -1,10 +1,10 @@
 #include "runtime/visual_style.h"
 
+#include "runtime/colour.h"
 #include "runtime/face_colour.h"
 
 #include <gtkmm.h>
 
-#include <cmath>
 #include <string>
 
 #include "runtime/visual_style_sheet.h"
@@ -125,11 +125,6 @@ void end_creation_watch() {
     g_signal_remove_emission_hook(g_signal_lookup("hierarchy-changed", GTK_TYPE_WIDGET),
                                   creation_watch);
     creation_watch = 0;
-}
-
-Rgb to_rgb(const Gdk::RGBA& colour) {
-    auto channel = [](double value) { return static_cast<std::uint8_t>(std::lround(value * 255)); };
-    return {channel(colour.get_red()), channel(colour.get_green()), channel(colour.get_blue())};
 }
 
 // Read from the theme rather than fixed, so that the ring around push buttons

@@ -1,12 +1,12 @@
 #include "runtime/visual_style_testing.h"
 
+#include "runtime/colour.h"
 #include "runtime/face_colour.h"
 #include "runtime/testing.h"
 
 #include <gtkmm.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -88,8 +88,7 @@ Picture draw_widget(GtkWidget* widget) {
     auto surface =
         Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, allocation.width, allocation.height);
     auto cr = Cairo::Context::create(surface);
-    const Rgb background = window_background();
-    cr->set_source_rgb(background.red / 255.0, background.green / 255.0, background.blue / 255.0);
+    set_source(cr, window_background());
     cr->paint();
     gtk_widget_draw(widget, cr->cobj());
     return read_surface(surface);
