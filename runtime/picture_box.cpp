@@ -33,14 +33,6 @@ PictureBox::PictureBox(std::span<const unsigned char> jpeg) : Glib::ObjectBase("
     if (!picture.empty()) picture_ = to_surface(picture);
 }
 
-void PictureBox::get_preferred_width_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
-}
-
-void PictureBox::get_preferred_height_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
-}
-
 bool PictureBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     const int width = get_allocated_width();
     const int height = get_allocated_height();

@@ -39,14 +39,6 @@ void PlacementArea::set_tab_order(std::vector<Gtk::Widget*> controls) {
     tab_order_ = std::move(controls);
 }
 
-void PlacementArea::get_preferred_width_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
-}
-
-void PlacementArea::get_preferred_height_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
-}
-
 void PlacementArea::on_size_allocate(Gtk::Allocation& allocation) {
     set_allocation(allocation);
     for (Placed& placed : children_) allocate(placed);

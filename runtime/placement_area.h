@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "runtime/asks_for_no_size.h"
+
 namespace rt {
 
 struct Rect {
@@ -18,7 +20,7 @@ struct Rect {
 // reach past the window's edges. It asks for no room of its own, so the
 // controls never resize the window. Children are painted in the order they
 // were placed: a child placed later lies above the earlier ones.
-class PlacementArea : public Gtk::Container {
+class PlacementArea : public AsksForNoSize<Gtk::Container> {
   public:
     PlacementArea();
     ~PlacementArea() override;
@@ -31,8 +33,6 @@ class PlacementArea : public Gtk::Container {
     void set_tab_order(std::vector<Gtk::Widget*> controls);
 
   protected:
-    void get_preferred_width_vfunc(int& minimum, int& natural) const override;
-    void get_preferred_height_vfunc(int& minimum, int& natural) const override;
     void on_size_allocate(Gtk::Allocation& allocation) override;
     void forall_vfunc(gboolean include_internals, GtkCallback callback, gpointer data) override;
     void on_remove(Gtk::Widget* control) override;

@@ -53,14 +53,6 @@ TextLabel::TextLabel(const ControlDescription& description)
     set_can_focus(false);
 }
 
-void TextLabel::get_preferred_width_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
-}
-
-void TextLabel::get_preferred_height_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
-}
-
 bool TextLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     int width = get_allocated_width();
     int height = get_allocated_height();
@@ -113,14 +105,6 @@ HyperlinkBox::HyperlinkBox(const ControlDescription& description)
 Rgb HyperlinkBox::current_colour() const {
     if (hovered_) return colours_.hover;
     return visited_ ? colours_.visited : colours_.normal;
-}
-
-void HyperlinkBox::get_preferred_width_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
-}
-
-void HyperlinkBox::get_preferred_height_vfunc(int& minimum, int& natural) const {
-    minimum = natural = 0;
 }
 
 void HyperlinkBox::on_realize() {

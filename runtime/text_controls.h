@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/asks_for_no_size.h"
 #include "runtime/window_description.h"
 
 namespace rt {
@@ -19,15 +20,13 @@ Pango::FontDescription font_for(const Font& font);
 // Labels: text drawn by the run time itself so that colours, clipping and line
 // layout are exactly the described ones. Opaque labels fill their box with the
 // window's face colour first; transparent labels draw only their letters.
-class TextLabel : public Gtk::EventBox {
+class TextLabel : public AsksForNoSize<Gtk::EventBox> {
   public:
     explicit TextLabel(const ControlDescription& description);
     const std::string& text() const { return text_; }
     Rgb text_colour() const { return colour_; }
 
   protected:
-    void get_preferred_width_vfunc(int& minimum, int& natural) const override;
-    void get_preferred_height_vfunc(int& minimum, int& natural) const override;
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
   private:
@@ -42,7 +41,7 @@ class TextLabel : public Gtk::EventBox {
 // One centred line that opens its web address with the desktop's handler on a
 // press of the left mouse button. Blue, the hover colour under the pointer and
 // the visited colour after a click that opened the target.
-class HyperlinkBox : public Gtk::EventBox {
+class HyperlinkBox : public AsksForNoSize<Gtk::EventBox> {
   public:
     explicit HyperlinkBox(const ControlDescription& description);
     const std::string& shown_text() const { return shown_text_; }
@@ -52,8 +51,6 @@ class HyperlinkBox : public Gtk::EventBox {
     void open_target();
 
   protected:
-    void get_preferred_width_vfunc(int& minimum, int& natural) const override;
-    void get_preferred_height_vfunc(int& minimum, int& natural) const override;
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
     void on_realize() override;
     bool on_enter_notify_event(GdkEventCrossing* event) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "runtime/asks_for_no_size.h"
 #include "runtime/encoding.h"
 #include "runtime/site_origin.h"
 
@@ -30,7 +31,7 @@ std::unique_ptr<Gtk::Widget> make_no_engine_message() {
 // The control's own box: white, asks for no size, gives its one child the
 // whole of it. Focusable while it is empty, so that the tab order is the same
 // before and after the engine arrives.
-class EngineHolder : public Gtk::Bin {
+class EngineHolder : public AsksForNoSize<Gtk::Bin> {
   public:
     EngineHolder() {
         set_has_window(false);
@@ -48,12 +49,6 @@ class EngineHolder : public Gtk::Bin {
   protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override {
         return Gtk::SIZE_REQUEST_CONSTANT_SIZE;
-    }
-    void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-        minimum = natural = 0;
-    }
-    void get_preferred_height_vfunc(int& minimum, int& natural) const override {
-        minimum = natural = 0;
     }
     void on_size_allocate(Gtk::Allocation& allocation) override {
         set_allocation(allocation);
