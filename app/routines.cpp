@@ -4,16 +4,12 @@
 
 namespace app {
 
-namespace {
-constexpr int kOliveGreenScheme = 2;
-}
-
 void start_up_routine() {}
 
 void exit_routine() {}
 
 void apply_program_style() {
-    rt::apply_visual_style(kOliveGreenScheme);
+    rt::apply_visual_style(rt::ColourScheme::olive);
 }
 
 }  // namespace app

@@ -5,8 +5,6 @@
 
 #include <gtkmm.h>
 
-#include <string>
-
 #include "runtime/visual_style_sheet.h"
 
 // The style is a style sheet on the default screen, above the theme, whose rules
@@ -147,10 +145,10 @@ void remove_style() {
     end_creation_watch();
 }
 
-void install_style(const visual_style::ColourSet& colours) {
+void install_style(ColourScheme scheme) {
     auto sheet = Gtk::CssProvider::create();
     try {
-        sheet->load_from_data(visual_style::style_sheet(colours, read_theme_colours()));
+        sheet->load_from_data(visual_style::style_sheet(scheme, read_theme_colours()));
     } catch (const Glib::Error& error) {
         // Controls keep their own look; the developer sees why.
         g_warning("visual style not installed: %s", error.what().c_str());
@@ -167,13 +165,13 @@ void install_style(const visual_style::ColourSet& colours) {
 
 bool apply_visual_style(int scheme) {
     current_scheme = scheme;
-    const auto colours = visual_style::colour_set(scheme);
+    const auto named = visual_style::colour_scheme(scheme);
     // Without a display there is nothing to restyle.
-    if (gdk_screen_get_default() == nullptr) return colours.has_value();
+    if (gdk_screen_get_default() == nullptr) return named.has_value();
     Gtk::Main::init_gtkmm_internals();  // we may be called before anyone used gtkmm
     remove_style();
-    if (!colours) return false;
-    install_style(*colours);
+    if (!named) return false;
+    install_style(*named);
     return true;
 }
 

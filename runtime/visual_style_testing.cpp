@@ -3,12 +3,14 @@
 #include "runtime/colour.h"
 #include "runtime/face_colour.h"
 #include "runtime/testing.h"
+#include "runtime/visual_style_sheet.h"
 
 #include <gtkmm.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace rt::style_testing {
 namespace {
@@ -60,7 +62,7 @@ void give_focus(Gtk::Window& window, Gtk::Widget& control) {
     gdk_event_free(focus_in);
 }
 
-Rgb to_rgb(std::uint32_t argb) {
+Rgb from_argb(std::uint32_t argb) {
     return {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
             static_cast<std::uint8_t>(argb)};
 }
@@ -74,7 +76,7 @@ Picture read_surface(const Cairo::RefPtr<Cairo::ImageSurface>& surface) {
         for (int x = 0; x < picture.width; ++x) {
             std::uint32_t argb;
             std::memcpy(&argb, row + 4 * x, sizeof argb);
-            picture.pixels.push_back(to_rgb(argb));
+            picture.pixels.push_back(from_argb(argb));
         }
     }
     return picture;
@@ -124,6 +126,34 @@ GtkWidget* first_button(GtkWidget* widget) {
 
 Rgb window_background() {
     return face_colour();
+}
+
+Palette palette(ColourScheme scheme) {
+    auto sheet = Gtk::CssProvider::create();
+    sheet->load_from_data(std::string(visual_style::palette_sheet(scheme)));
+    // Above the style that may be installed on the screen, whose names are the same.
+    auto context = Gtk::StyleContext::create();
+    context->add_provider(sheet, GTK_STYLE_PROVIDER_PRIORITY_USER);
+    auto colour = [&context](const std::string& name) {
+        Gdk::RGBA value;
+        if (!context->lookup_color(name, value)) {
+            throw std::runtime_error("the palette has no colour " + name);
+        }
+        return to_rgb(value);
+    };
+    return {
+        .frame = colour("tavik_frame"),
+        .hot_band_top = colour("tavik_hot_band_top"),
+        .hot_band_bottom = colour("tavik_hot_band_bottom"),
+        .quiet_band_top = colour("tavik_quiet_band_top"),
+        .quiet_band_bottom = colour("tavik_quiet_band_bottom"),
+        .face_top = colour("tavik_face_top"),
+        .face_bottom = colour("tavik_face_bottom"),
+        .pressed = colour("tavik_pressed"),
+        .disabled_fill = colour("tavik_disabled_fill"),
+        .disabled_caption = colour("tavik_disabled_caption"),
+        .field_border = colour("tavik_field_border"),
+    };
 }
 
 bool save_png(const Picture& picture, const std::string& path) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/visual_style.h"
 #include "runtime/window_description.h"
 
 // What tests of the visual style may make and look at, without the toolkit's
@@ -21,6 +22,24 @@ struct Picture {
     Rgb at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y * width + x)); }
     bool operator==(const Picture&) const = default;
 };
+
+// A scheme's colours, as the toolkit reads them from the scheme's palette sheet.
+struct Palette {
+    Rgb frame;
+    Rgb hot_band_top;
+    Rgb hot_band_bottom;
+    Rgb quiet_band_top;
+    Rgb quiet_band_bottom;
+    Rgb face_top;
+    Rgb face_bottom;
+    Rgb pressed;
+    Rgb disabled_fill;
+    Rgb disabled_caption;
+    Rgb field_border;
+};
+
+// Throws std::runtime_error when the palette lacks one of the colours.
+Palette palette(ColourScheme scheme);
 
 // Writes the picture as a PNG file; false when it could not be written.
 bool save_png(const Picture& picture, const std::string& path);

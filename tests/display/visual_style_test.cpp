@@ -21,6 +21,7 @@ namespace {
 
 using rt::Rgb;
 using rt::style_testing::Look;
+using rt::style_testing::Palette;
 using rt::style_testing::Picture;
 using rt::style_testing::render_sample;
 using rt::style_testing::Sample;
@@ -34,16 +35,13 @@ constexpr int edit_height = 24;
 const std::string search_caption = "搜索";
 
 constexpr Rgb white{255, 255, 255};
-constexpr Rgb olive_frame{55, 98, 6};
-constexpr Rgb orange_band_top{255, 240, 207};
-constexpr Rgb orange_band_bottom{229, 151, 0};
-constexpr Rgb quiet_band_bottom{226, 223, 214};
-constexpr Rgb pressed_colour{239, 227, 206};
-constexpr Rgb face_top{252, 252, 251};
-constexpr Rgb face_bottom{236, 225, 201};
-constexpr Rgb disabled_fill{245, 244, 234};
-constexpr Rgb grey_caption{165, 162, 148};
-constexpr Rgb field_border{164, 185, 127};
+
+// The program's scheme as its palette sheet defines it, read once the toolkit is up.
+const Palette& olive() {
+    static const Palette palette = rt::style_testing::palette(rt::ColourScheme::olive);
+    return palette;
+}
+using PaletteColour = Rgb Palette::*;
 
 // Gradient ends are a pixel away from the exact end colour, and anti-aliased
 // glyphs never quite reach their colour.
@@ -122,10 +120,10 @@ class VisualStyle : public testing::Test {
 struct PushButtonLook {
     Look look;
     const char* name;
-    Rgb band_top;
-    Rgb band_bottom;
-    Rgb face_top;
-    Rgb face_bottom;
+    PaletteColour band_top;
+    PaletteColour band_bottom;
+    PaletteColour face_top;
+    PaletteColour face_bottom;
 };
 
 class PushButtonLooks : public VisualStyle, public testing::WithParamInterface<PushButtonLook> {};
@@ -140,35 +138,38 @@ TEST_P(PushButtonLooks, RingFrameBandAndFace) {
         EXPECT_EQ(button.at(x, y), face) << "ring at " << x << "," << y;
     }
     for (auto [x, y] : {std::pair{36, 1}, {36, 22}, {1, 12}, {70, 12}}) {
-        EXPECT_EQ(button.at(x, y), olive_frame) << "frame at " << x << "," << y;
+        EXPECT_EQ(button.at(x, y), olive().frame) << "frame at " << x << "," << y;
     }
-    EXPECT_NE(button.at(1, 1), olive_frame) << "corners are rounded";
-    EXPECT_TRUE(near(button.at(column, 2), expected.band_top, gradient_tolerance)) << "band top";
-    EXPECT_TRUE(near(button.at(column, 21), expected.band_bottom, gradient_tolerance))
+    EXPECT_NE(button.at(1, 1), olive().frame) << "corners are rounded";
+    EXPECT_TRUE(near(button.at(column, 2), olive().*expected.band_top, gradient_tolerance))
+        << "band top";
+    EXPECT_TRUE(near(button.at(column, 21), olive().*expected.band_bottom, gradient_tolerance))
         << "band bottom";
-    EXPECT_TRUE(near(button.at(column, 4), expected.face_top, gradient_tolerance)) << "face top";
-    EXPECT_TRUE(near(button.at(column, 19), expected.face_bottom, gradient_tolerance))
+    EXPECT_TRUE(near(button.at(column, 4), olive().*expected.face_top, gradient_tolerance))
+        << "face top";
+    EXPECT_TRUE(near(button.at(column, 19), olive().*expected.face_bottom, gradient_tolerance))
         << "face bottom";
     EXPECT_TRUE(near(darkest_in_face(button), {0, 0, 0}, 16)) << "caption is black";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SchemeTwo, PushButtonLooks,
-    testing::Values(PushButtonLook{Look::normal, "normal", white, quiet_band_bottom, face_top,
-                                   face_bottom},
-                    PushButtonLook{Look::hovered, "hovered", orange_band_top, orange_band_bottom,
-                                   face_top, face_bottom},
-                    PushButtonLook{Look::focused, "focused", orange_band_top, orange_band_bottom,
-                                   face_top, face_bottom},
-                    PushButtonLook{Look::default_button, "default", orange_band_top,
-                                   orange_band_bottom, face_top, face_bottom},
-                    PushButtonLook{Look::pressed, "pressed", pressed_colour, pressed_colour,
-                                   pressed_colour, pressed_colour}),
+    testing::Values(
+        PushButtonLook{Look::normal, "normal", &Palette::quiet_band_top,
+                       &Palette::quiet_band_bottom, &Palette::face_top, &Palette::face_bottom},
+        PushButtonLook{Look::hovered, "hovered", &Palette::hot_band_top, &Palette::hot_band_bottom,
+                       &Palette::face_top, &Palette::face_bottom},
+        PushButtonLook{Look::focused, "focused", &Palette::hot_band_top, &Palette::hot_band_bottom,
+                       &Palette::face_top, &Palette::face_bottom},
+        PushButtonLook{Look::default_button, "default", &Palette::hot_band_top,
+                       &Palette::hot_band_bottom, &Palette::face_top, &Palette::face_bottom},
+        PushButtonLook{Look::pressed, "pressed", &Palette::pressed, &Palette::pressed,
+                       &Palette::pressed, &Palette::pressed}),
     [](const testing::TestParamInfo<PushButtonLook>& info) { return info.param.name; });
 
 TEST_F(VisualStyle, PressedFlatColoursAreExact) {
     const Picture pressed = search_button(Look::pressed);
-    for (int y : {2, 3, 4, 12, 19, 20, 21}) EXPECT_EQ(pressed.at(8, y), pressed_colour) << y;
+    for (int y : {2, 3, 4, 12, 19, 20, 21}) EXPECT_EQ(pressed.at(8, y), olive().pressed) << y;
 }
 
 TEST_F(VisualStyle, PressingMovesTheCaptionOnePixelRightAndDown) {
@@ -195,29 +196,29 @@ TEST_F(VisualStyle, DisabledButtonIsFilledInsideADimmedFrame) {
     const Picture button = search_button(Look::disabled);
     EXPECT_EQ(button.at(36, 1), face_minus_32());
     EXPECT_EQ(button.at(1, 12), face_minus_32());
-    for (int y : {2, 3, 4, 12, 19, 20, 21}) EXPECT_EQ(button.at(8, y), disabled_fill) << y;
-    EXPECT_TRUE(near(darkest_in_face(button), grey_caption, caption_tolerance));
+    for (int y : {2, 3, 4, 12, 19, 20, 21}) EXPECT_EQ(button.at(8, y), olive().disabled_fill) << y;
+    EXPECT_TRUE(near(darkest_in_face(button), olive().disabled_caption, caption_tolerance));
 }
 
 TEST_F(VisualStyle, CheckedToggleButtonHasTheFlatFaceInsideTheNormalBand) {
     const Picture button = render_sample(Sample::toggle_button, search_caption, button_width,
                                          button_height, Look::checked);
-    EXPECT_EQ(button.at(8, 12), pressed_colour);
-    EXPECT_TRUE(near(button.at(8, 2), white, gradient_tolerance));
-    EXPECT_TRUE(near(button.at(8, 21), quiet_band_bottom, gradient_tolerance));
+    EXPECT_EQ(button.at(8, 12), olive().pressed);
+    EXPECT_TRUE(near(button.at(8, 2), olive().quiet_band_top, gradient_tolerance));
+    EXPECT_TRUE(near(button.at(8, 21), olive().quiet_band_bottom, gradient_tolerance));
 }
 
 TEST_F(VisualStyle, IndeterminateToggleButtonHasAGreyCaption) {
     const Picture button = render_sample(Sample::toggle_button, search_caption, button_width,
                                          button_height, Look::indeterminate);
-    EXPECT_TRUE(near(darkest_in_face(button), grey_caption, caption_tolerance));
+    EXPECT_TRUE(near(darkest_in_face(button), olive().disabled_caption, caption_tolerance));
 }
 
 // Colours that depend on the theme are looked up when a test runs, after the
 // toolkit has been set up.
 using Colour = Rgb (*)();
 Rgb field_border_colour() {
-    return field_border;
+    return olive().field_border;
 }
 Rgb white_colour() {
     return white;
@@ -259,9 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VisualStyle, ComboBoxAndSpinControlHaveTheFieldBorder) {
     for (Sample kind : {Sample::combo_box, Sample::spin_control}) {
         const Picture control = render_sample(kind, "film", 120, 24);
-        EXPECT_EQ(control.at(0, 12), field_border);
-        EXPECT_EQ(control.at(60, 0), field_border);
-        EXPECT_EQ(control.at(60, 23), field_border);
+        EXPECT_EQ(control.at(0, 12), olive().field_border);
+        EXPECT_EQ(control.at(60, 0), olive().field_border);
+        EXPECT_EQ(control.at(60, 23), olive().field_border);
     }
 }
 
@@ -298,7 +299,7 @@ TEST_F(VisualStyle, ApplyingTheSameSchemeTwiceStylesOnce) {
     // Had the second call stacked a second style, one removal would not be enough.
     rt::apply_visual_style(0);
     const Picture removed = button.render();
-    EXPECT_NE(removed.at(36, 1), olive_frame);
+    EXPECT_NE(removed.at(36, 1), olive().frame);
     EXPECT_EQ(removed, search_button(Look::normal)) << "same as a button never styled";
 }
 
@@ -310,8 +311,8 @@ TEST_F(VisualStyle, OtherNumbersGiveRestyledControlsTheirOwnLookBack) {
     const Picture own_edit = edit.render();
 
     rt::apply_visual_style(2);  // restyles the existing controls
-    EXPECT_EQ(button.render().at(36, 1), olive_frame);
-    EXPECT_EQ(edit.render().at(0, 12), field_border);
+    EXPECT_EQ(button.render().at(36, 1), olive().frame);
+    EXPECT_EQ(edit.render().at(0, 12), olive().field_border);
 
     EXPECT_FALSE(rt::apply_visual_style(5));
     EXPECT_EQ(button.render(), own_button);
@@ -340,8 +341,8 @@ TEST_F(VisualStyle, MessageDialogOpenedLaterHasStyledButtons) {
     const Picture ok = rt::style_testing::render_message_dialog_button();
     ASSERT_GT(ok.height, 2);
     EXPECT_EQ(ok.at(ok.width / 2, 0), rt::style_testing::window_background());
-    EXPECT_EQ(ok.at(ok.width / 2, 1), olive_frame);
-    EXPECT_EQ(ok.at(ok.width / 2, ok.height - 2), olive_frame);
+    EXPECT_EQ(ok.at(ok.width / 2, 1), olive().frame);
+    EXPECT_EQ(ok.at(ok.width / 2, ok.height - 2), olive().frame);
 }
 
 }  // namespace

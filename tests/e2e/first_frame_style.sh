@@ -15,6 +15,12 @@ pixel() {
 # Search button: client (396,20) is inside it, client (4,36) is bare face.
 painted() { [ "$(pixel "$1" 396 20)" != "$(pixel "$1" 4 36)" ]; }
 
+# A colour of the program's scheme as "r,g,b", as its palette sheet defines it.
+palette_colour() {
+  sed -n "s/^@define-color $1 rgb(\([0-9]*\), \([0-9]*\), \([0-9]*\));.*/\1,\2,\3/p" \
+    "$E2E_SOURCE_DIR/runtime/style/olive.css"
+}
+
 check_first_frame() {
   # Every frame of the window, from the first, as it reaches the screen.
   local frames="$E2E_TMP/frames"
@@ -43,11 +49,14 @@ check_first_frame() {
   wait_until 20 first_painted || fail "the search button was never painted in $(ls "$frames" | wc -l) captured frames"
   # Search button's frame: top edge at client row 9 (a one-pixel ring of face
   # colour outside it). Edit box: (168,8), border at column 168.
-  local frame border
+  local frame border olive_frame olive_border
   frame=$(pixel "$first" 396 9)
   border=$(pixel "$first" 168 20)
-  [ "$frame" = "55,98,6" ] || fail "first painted frame ($(basename "$first")): the search button's frame is $frame, not 55,98,6"
-  [ "$border" = "164,185,127" ] || fail "first painted frame ($(basename "$first")): the edit box border is $border, not 164,185,127"
+  olive_frame=$(palette_colour tavik_frame)
+  olive_border=$(palette_colour tavik_field_border)
+  [ -n "$olive_frame" ] && [ -n "$olive_border" ] || fail "no frame or field border in olive.css"
+  [ "$frame" = "$olive_frame" ] || fail "first painted frame ($(basename "$first")): the search button's frame is $frame, not $olive_frame"
+  [ "$border" = "$olive_border" ] || fail "first painted frame ($(basename "$first")): the edit box border is $border, not $olive_border"
   note "first painted frame $(basename "$first"): button frame $frame, edit box border $border"
 }
 e2e_dispatch "$@"
