@@ -1,6 +1,7 @@
 # Installation and the Debian package.
 #
-#   cmake --install build [--prefix DIR]   the program, its desktop entry, icons and metainfo
+#   cmake --install build [--prefix DIR]   the program, its engine module, desktop entry, icons,
+#                                          metainfo, manual page, copyright and changelog
 #   cd build && cpack -G DEB               a .deb of the same files under /usr
 #
 # The desktop entry and the metainfo file are named after the application id, so
@@ -28,6 +29,26 @@ foreach(size 16x16 32x32 48x48 128x128)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
 endforeach()
 
+# The manual page, the copyright in Debian's machine-readable format and the
+# changelog in Debian's format. The page and the changelog are compressed as
+# Debian ships them, without a time stamp, so that every build gives the same bytes.
+find_program(TAVIK_GZIP gzip REQUIRED)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/tavik-search.1.in
+               ${CMAKE_BINARY_DIR}/packaging/tavik-search.1 @ONLY)
+set(compressed_docs)
+foreach(document ${CMAKE_BINARY_DIR}/packaging/tavik-search.1 ${CMAKE_SOURCE_DIR}/packaging/changelog)
+  get_filename_component(name ${document} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${TAVIK_GZIP} -9 -n -c ${document} > ${compressed}
+    DEPENDS ${document} VERBATIM)
+  list(APPEND compressed_docs ${compressed})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tavik-search.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # Debian package. dpkg-shlibdeps finds the libraries the program links to; what
 # it loads or runs only at run time has to be named here:
 # - the two CJK fonts the fixed layout of the windows is drawn for;
@@ -41,7 +62,8 @@ endforeach()
 #   server, videos still play, silently, so they are wanted in all but unusual
 #   installations rather than needed.
 # The hicolor icon cache and the desktop database are refreshed by the triggers
-# of the packages that own them, so no maintainer scripts are needed.
+# of the packages that own them, so no maintainer scripts are needed (and the
+# engine module's folder keeps CPack from adding ldconfig calls).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavik-search)
 set(CPACK_PACKAGE_VENDOR "Pellin")

@@ -9,6 +9,7 @@
 #include <ranges>
 #include <thread>
 
+#include "runtime/accessibility.h"
 #include "runtime/colour.h"
 #include "runtime/face_colour.h"
 #include "runtime/picture_box.h"
@@ -213,6 +214,16 @@ void BuiltWindow::build_controls() {
     }
     area_.set_tab_order(std::move(tab_order));
     area_.show();
+    relate_labels();
+}
+
+void BuiltWindow::relate_labels() {
+    for (Control& control : controls_) {
+        const char* label_name = control.description->labelled_by;
+        if (*label_name == '\0') continue;
+        if (const Control* label = this->control(label_name))
+            relate_label(*label->widget, *control.widget);
+    }
 }
 
 Gtk::Widget& BuiltWindow::build_control(Control& control) {
@@ -244,9 +255,10 @@ Gtk::Widget& BuiltWindow::build_control(Control& control) {
         case ControlKind::web_view:
             control.web_view = std::make_unique<WebView>(d.web_address);
             control.widget = &control.web_view->widget();
+            set_accessible_name(*control.widget, d.spoken_name);
             return *control.widget;
         case ControlKind::picture_box:
-            control.owned = std::make_unique<PictureBox>(d.picture);
+            control.owned = std::make_unique<PictureBox>(d.picture, d.spoken_name);
             break;
     }
     control.owned->set_name(d.name);

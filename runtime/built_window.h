@@ -58,6 +58,7 @@ class BuiltWindow {
     void configure_frame();
     void place_on_screen();
     void build_controls();
+    void relate_labels();
     Gtk::Widget& build_control(Control& control);
     void track_client_size(int width, int height, bool minimised);
     bool on_key_press(GdkEventKey* event);

@@ -1,6 +1,7 @@
 #include "runtime/picture_box.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "runtime/colour.h"
 #include "runtime/face_colour.h"
@@ -27,7 +28,10 @@ Cairo::RefPtr<Cairo::ImageSurface> to_surface(const Picture& picture) {
 
 }  // namespace
 
-PictureBox::PictureBox(std::span<const unsigned char> jpeg) : Glib::ObjectBase("TavikPictureBox") {
+PictureBox::PictureBox(std::span<const unsigned char> jpeg, std::string what_it_shows)
+    : Glib::ObjectBase("TavikPictureBox"),
+      PresentedAs(AccessibleRole::image),
+      what_it_shows_(std::move(what_it_shows)) {
     set_has_window(false);
     Picture picture = decode_jpeg(jpeg);
     if (!picture.empty()) picture_ = to_surface(picture);

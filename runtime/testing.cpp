@@ -253,6 +253,59 @@ std::string dismiss_message_box() {
     return {};
 }
 
+namespace {
+
+AtkObject* accessible_of(const WindowDescription& description, std::string_view name) {
+    const BuiltWindow::Control* control = window_of(description).control(name);
+    if (control == nullptr) throw std::runtime_error("no such control");
+    return gtk_widget_get_accessible(control->widget->gobj());
+}
+
+std::vector<std::string> related_names(AtkObject* object, AtkRelationType type) {
+    std::vector<std::string> names;
+    AtkRelationSet* relations = atk_object_ref_relation_set(object);
+    if (AtkRelation* relation = atk_relation_set_get_relation_by_type(relations, type)) {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        for (guint i = 0; i < targets->len; ++i) {
+            const gchar* name = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(targets, i)));
+            names.emplace_back(name != nullptr ? name : "");
+        }
+    }
+    g_object_unref(relations);
+    return names;
+}
+
+}  // namespace
+
+AccessibleView accessible(const WindowDescription& description, std::string_view name) {
+    AtkObject* object = accessible_of(description, name);
+    AccessibleView view;
+    view.role = atk_role_get_name(atk_object_get_role(object));
+    const gchar* accessible_name = atk_object_get_name(object);
+    view.name = accessible_name != nullptr ? accessible_name : "";
+    view.labelled_by = related_names(object, ATK_RELATION_LABELLED_BY);
+    view.label_for = related_names(object, ATK_RELATION_LABEL_FOR);
+    if (ATK_IS_ACTION(object)) {
+        for (int i = 0; i < atk_action_get_n_actions(ATK_ACTION(object)); ++i) {
+            const gchar* action = atk_action_get_name(ATK_ACTION(object), i);
+            view.actions.emplace_back(action != nullptr ? action : "");
+        }
+    }
+    if (ATK_IS_IMAGE(object)) {
+        const gchar* image = atk_image_get_image_description(ATK_IMAGE(object));
+        view.image_description = image != nullptr ? image : "";
+    }
+    AtkStateSet* states = atk_object_ref_state_set(object);
+    view.visited = atk_state_set_contains_state(states, ATK_STATE_VISITED);
+    g_object_unref(states);
+    return view;
+}
+
+bool do_accessible_action(const WindowDescription& description, std::string_view name) {
+    AtkObject* object = accessible_of(description, name);
+    return ATK_IS_ACTION(object) && atk_action_do_action(ATK_ACTION(object), 0);
+}
+
 Rgb pixel_at(const WindowDescription& description, int x, int y) {
     BuiltWindow& window = window_of(description);
     Gtk::Window& toplevel = window.toplevel();

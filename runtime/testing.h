@@ -55,6 +55,21 @@ std::string focused_control(const WindowDescription& window);
 // Whether the named web view holds the engine's view (pages can be shown).
 bool web_view_shows_pages(const WindowDescription& window, std::string_view control);
 
+// A control as assistive technologies see it through ATK.
+struct AccessibleView {
+    std::string role;  // ATK's name for it: "label", "link", "image", "text", "push button", ...
+    std::string name;
+    std::vector<std::string> labelled_by;  // the names of the objects that label it
+    std::vector<std::string> label_for;    // the names of the objects it labels
+    std::vector<std::string> actions;
+    std::string image_description;  // images
+    bool visited = false;           // links
+};
+AccessibleView accessible(const WindowDescription& window, std::string_view control);
+// Asks for the control's first action as an assistive technology does;
+// whether it was taken.
+bool do_accessible_action(const WindowDescription& window, std::string_view control);
+
 // Synthesised input, delivered through the run time's event dispatch.
 enum Modifier : unsigned { none = 0, shift = 1, control = 2, alt = 4 };
 void press_key(const WindowDescription& window, std::string_view key_name,

@@ -45,8 +45,11 @@ Pango::FontDescription font_for(const Font& font) {
 }
 
 TextLabel::TextLabel(const ControlDescription& description)
-    : transparent_(description.kind == ControlKind::transparent_label),
+    : Glib::ObjectBase("TavikTextLabel"),
+      PresentedAs(AccessibleRole::label),
+      transparent_(description.kind == ControlKind::transparent_label),
       text_(description.text),
+      spoken_(spoken_text(text_)),
       colour_(description.text_colour),
       font_(font_for(description.font)) {
     set_visible_window(false);
@@ -92,7 +95,10 @@ void TextLabel::draw_wrapped(const Cairo::RefPtr<Cairo::Context>& cr, int width)
 }
 
 HyperlinkBox::HyperlinkBox(const ControlDescription& description)
-    : shown_text_(*description.text != '\0' ? description.text : description.web_address),
+    : Glib::ObjectBase("TavikHyperlinkBox"),
+      PresentedAs(AccessibleRole::link),
+      shown_text_(*description.text != '\0' ? description.text : description.web_address),
+      spoken_(spoken_text(shown_text_)),
       target_(description.web_address),
       colours_(description.link_colours),
       font_(font_for(description.font)) {
@@ -151,6 +157,12 @@ bool HyperlinkBox::on_button_press_event(GdkEventButton* event) {
 void HyperlinkBox::open_target() {
     visited_ = !target_.empty() && open_with_desktop(target_);
     queue_draw();
+}
+
+// Once the assistive technology's request is answered: opening the target
+// starts a program, which takes a while.
+void HyperlinkBox::activate_soon() {
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &HyperlinkBox::open_target));
 }
 
 void HyperlinkBox::set_hovered(bool hovered) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runtime/accessibility.h"
 #include "runtime/asks_for_no_size.h"
 #include "runtime/window_description.h"
 
@@ -20,11 +21,13 @@ Pango::FontDescription font_for(const Font& font);
 // Labels: text drawn by the run time itself so that colours, clipping and line
 // layout are exactly the described ones. Opaque labels fill their box with the
 // window's face colour first; transparent labels draw only their letters.
-class TextLabel : public AsksForNoSize<Gtk::EventBox> {
+// Screen readers read them as labels with their text.
+class TextLabel : public PresentedAs, public AsksForNoSize<Gtk::EventBox>, public Presented {
   public:
     explicit TextLabel(const ControlDescription& description);
     const std::string& text() const { return text_; }
     Rgb text_colour() const { return colour_; }
+    const std::string& spoken_name() const override { return spoken_; }
 
   protected:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -34,21 +37,25 @@ class TextLabel : public AsksForNoSize<Gtk::EventBox> {
 
     bool transparent_;
     std::string text_;
+    std::string spoken_;
     Rgb colour_;
     Pango::FontDescription font_;
 };
 
 // One centred line that opens its web address with the desktop's handler on a
 // press of the left mouse button. Blue, the hover colour under the pointer and
-// the visited colour after a click that opened the target.
-class HyperlinkBox : public AsksForNoSize<Gtk::EventBox> {
+// the visited colour after a click that opened the target. Screen readers
+// read it as a link named by its text, whose action does what a click does.
+class HyperlinkBox : public PresentedAs, public AsksForNoSize<Gtk::EventBox>, public Presented {
   public:
     explicit HyperlinkBox(const ControlDescription& description);
     const std::string& shown_text() const { return shown_text_; }
     Rgb current_colour() const;
     bool hovered() const { return hovered_; }
-    bool visited() const { return visited_; }
+    bool visited() const override { return visited_; }
     void open_target();
+    const std::string& spoken_name() const override { return spoken_; }
+    void activate_soon() override;
 
   protected:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -61,6 +68,7 @@ class HyperlinkBox : public AsksForNoSize<Gtk::EventBox> {
     void set_hovered(bool hovered);
 
     std::string shown_text_;
+    std::string spoken_;
     std::string target_;
     LinkColours colours_;
     Pango::FontDescription font_;

@@ -56,6 +56,12 @@ struct ControlDescription {
     LinkColours link_colours{};
     std::span<const unsigned char> picture{};  // picture box: JPEG bytes
     Handler clicked = nullptr;                 // button
+    // What screen readers read for a control that shows no text of its own:
+    // the web view's name, what a picture box's picture shows.
+    const char* spoken_name = "";
+    // Edit box: the label (by name) that says what to type in it; screen
+    // readers read the label's text on entering the box.
+    const char* labelled_by = "";
 };
 
 struct WindowDescription {

@@ -37,11 +37,11 @@ constexpr rt::ControlDescription kControls[] = {
     {.kind = ControlKind::transparent_label, .name = "透明标签1", .left = 8, .top = 8, .width = 160, .height = 24,
      .text = "请输入需要搜索电影的名称：\r\n搜索出来的资源支持在线观看", .text_colour = kGreen},
     {.kind = ControlKind::web_view, .name = kResultsView, .left = 8, .top = 40, .width = 504, .height = 144,
-     .tab_stop = true, .web_address = kSearchAddressPrefix},
+     .tab_stop = true, .web_address = kSearchAddressPrefix, .spoken_name = "搜索结果"},
     {.kind = ControlKind::button, .name = "按钮1", .left = 360, .top = 8, .width = 72, .height = 24, .tab_stop = true,
      .text = "搜索", .clicked = search_action},
     {.kind = ControlKind::edit_box, .name = kFilmNameBox, .left = 168, .top = 8, .width = 184, .height = 24,
-     .tab_stop = true},
+     .tab_stop = true, .labelled_by = "透明标签1"},
 };
 // clang-format on
 

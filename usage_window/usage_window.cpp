@@ -23,11 +23,14 @@ const rt::ControlDescription kControls[] = {
      .text = "官方论坛：" TAVIK_SITE_ADDRESS, .font = kSongTypeface, .web_address = TAVIK_SITE_ADDRESS,
      .link_colours = kForumLinkColours},
     {.kind = ControlKind::picture_box, .name = "图片框3", .left = 376, .top = 152, .width = 464, .height = 232,
-     .picture = resources::usage_picture_3_jpg},
+     .picture = resources::usage_picture_3_jpg,
+     .spoken_name = "使用步骤三：点开后列出编号的播放地址，随便点开一个就能在线观看"},
     {.kind = ControlKind::picture_box, .name = "图片框2", .left = 0, .top = 240, .width = 480, .height = 304,
-     .picture = resources::usage_picture_2_jpg},
+     .picture = resources::usage_picture_2_jpg,
+     .spoken_name = "使用步骤二：在搜索结果中点开电影名称前的“+”号，就能看到播放地址"},
     {.kind = ControlKind::picture_box, .name = "图片框1", .left = -8, .top = -8, .width = 480, .height = 248,
-     .picture = resources::usage_picture_1_jpg},
+     .picture = resources::usage_picture_1_jpg,
+     .spoken_name = "使用步骤一：在输入框中输入电影名称，点击“搜索”，再点击窗口的最大化按钮"},
 };
 // clang-format on
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installation: `cmake --install` into a scratch prefix puts exactly the program,
-# its desktop entry, its icons and its metainfo file in place, the two
-# desktop files pass their validators and agree with each other, and the
-# installed program starts. cpack builds a .deb (into a scratch folder; it is
-# never installed here) that holds the same files under /usr and depends on
-# the libraries and the run-time packages; without the Debian tools
-# (tools/install-deps installs them) that check fails rather than being left out.
+# its engine module, its desktop entry, its icons, its metainfo file, its
+# manual page, copyright and changelog in place, the two desktop files pass
+# their validators and agree with each other, and the installed program
+# starts. cpack builds a .deb (into a scratch folder; it is never installed
+# here) that holds the same files under /usr, depends on the libraries and the
+# run-time packages, and passes lintian without an error or a warning. A
+# missing checker fails the test: `tools/install-deps` installs them all.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 
@@ -15,8 +16,11 @@ ICON_SIZES=(16x16 32x32 48x48 128x128)
 # Every file an installation holds, relative to its prefix.
 expected_files() {
   echo bin/tavik-search
-  echo "$(awk -F= '/^CMAKE_INSTALL_LIBDIR:/ { print $2 }' "$E2E_BUILD_DIR/CMakeCache.txt")/tavik-search/tavik-web-engine.so"
+  echo "$(awk -F= '/^TAVIK_ENGINE_MODULE_DIR:/ { print $2 }' "$E2E_BUILD_DIR/CMakeCache.txt")/tavik-web-engine.so"
   echo "share/applications/$APP_ID.desktop"
+  echo share/man/man1/tavik-search.1.gz
+  echo share/doc/tavik-search/copyright
+  echo share/doc/tavik-search/changelog.gz
   echo "share/metainfo/$APP_ID.metainfo.xml"
   local size
   for size in "${ICON_SIZES[@]}"; do
@@ -112,6 +116,55 @@ check_installed_program_starts() {
   wait_exit "$E2E_PID" 10
 }
 
+# The manual page renders without a complaint from groff and says what the
+# issue asks of it; lintian judges its place and compression.
+check_manual_page() {
+  local page=$1 output text
+  output=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) ||
+    fail "man cannot render $page: $output"
+  [ -z "$output" ] || fail "groff complains about $page: $output"
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+  local section
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "HOW SEARCHES REACH THE SERVICE" FILES; do
+    grep -qx "$section" <<<"$text" || fail "the manual page has no $section section"
+  done
+  grep -q "http://so.tavik.example/so.asp?k=" <<<"$text" || fail "the manual page does not give the search address"
+  note "manual page: renders cleanly, $(wc -l <<<"$text") lines"
+}
+
+# The copyright file is machine-readable (Debian copyright format 1.0) and
+# the changelog's latest entry is this version.
+check_package_documents() {
+  local doc=$1
+  head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file does not declare the machine-readable format"
+  local version
+  version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version) ||
+    fail "the changelog is not in Debian's format"
+  [ "$version" = "$(awk -F= '/^CMAKE_PROJECT_VERSION:/ { print $2 }' "$E2E_BUILD_DIR/CMakeCache.txt")" ] ||
+    fail "the changelog's latest version is $version, not the project's"
+}
+
+# lintian reports neither an error nor a warning (informational notes are
+# fine). Its exit status tells a clean package (0) from one with such tags
+# (2) and from a run that could not check the package (anything else).
+check_lintian() {
+  local deb=$1 output status=0
+  output=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2>&1) || status=$?
+  if [ "$status" -eq 2 ] || grep -Eq '^[EW]: ' <<<"$output"; then
+    fail "lintian complains about $(basename "$deb"): $(grep -E '^[EW]: ' <<<"$output")"
+  fi
+  [ "$status" -eq 0 ] || fail "lintian could not check $(basename "$deb") (status $status): $output"
+  note "lintian: no errors, no warnings; $(grep -c '^I: ' <<<"$output" || true) informational notes"
+}
+
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps installs it)"
+  done
+}
+
 # deb_field DEB FIELD: a field of the package's control file.
 deb_field() { dpkg-deb -f "$1" "$2"; }
 
@@ -155,17 +208,22 @@ check_debian_package() {
     fail "the .deb holds other files than expected (diff above: < missing, > extra)"
   dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/tavik-search"' | grep -q '^-rwxr-xr-x root/root' ||
     fail "/usr/bin/tavik-search in the .deb is not an executable owned by root"
-  note "$(basename "$deb"): files and Depends as expected"
+  # Nothing to do at installation: the module is no library for ldconfig.
+  local scripts
+  scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
+  [ -z "$scripts" ] || fail "the .deb has maintainer scripts: $scripts"
+  note "$(basename "$deb"): files and Depends as expected, no maintainer scripts"
+  check_lintian "$deb"
 }
 e2e_dispatch "$@"
 
+require_tools desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps dpkg-parsechangelog man
 prefix="$E2E_TMP/prefix"
 cmake --install "$E2E_BUILD_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
 check_installed_tree "$prefix"
+check_manual_page "$prefix/share/man/man1/tavik-search.1.gz"
+check_package_documents "$prefix/share/doc/tavik-search"
 run_fresh 1024x768 check_installed_program_starts "$prefix/bin/tavik-search"
-
-command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null ||
-  fail "the .deb cannot be checked: dpkg-deb or dpkg-shlibdeps is missing (tools/install-deps installs dpkg-dev)"
 check_debian_package
 echo "PASS"
