@@ -64,6 +64,7 @@ DownloadWindow::DownloadWindow(Gtk::Window* parent, const std::string& file_name
     });
     open_folder_.signal_clicked().connect([this] { signal_open_folder.emit(); });
     show_all();
+    cancel_or_close_.grab_focus();
 }
 
 void DownloadWindow::show_progress(std::uint64_t received, std::uint64_t expected) {
@@ -97,6 +98,15 @@ void DownloadWindow::end_with(const std::string& message) {
     status_.set_text(message);
     status_.show();
     cancel_or_close_.set_label("关闭");
+}
+
+// Esc closes the window once the download has ended, never cancels it.
+bool DownloadWindow::on_key_press_event(GdkEventKey* event) {
+    if (event->keyval == GDK_KEY_Escape && !running_) {
+        signal_done.emit();
+        return true;
+    }
+    return Gtk::Window::on_key_press_event(event);
 }
 
 bool DownloadWindow::on_delete_event(GdkEventAny*) {

@@ -28,6 +28,7 @@ class DownloadWindow : public Gtk::Window {
 
   protected:
     bool on_delete_event(GdkEventAny* event) override;
+    bool on_key_press_event(GdkEventKey* event) override;
 
   private:
     void end_with(const std::string& message);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -20,7 +21,7 @@ namespace rt {
 namespace {
 
 constexpr const char* kWatcherKey = "tavik-downloads";
-constexpr const char* kNavigationsKey = "tavik-navigations";
+constexpr const char* kRecordKey = "tavik-navigations";
 // A page starts navigations all the time; the person's click is one of the
 // last few.
 constexpr std::size_t kRememberedNavigations = 32;
@@ -29,6 +30,7 @@ constexpr mode_t kMostFileMode = 0644;
 // Written beside the chosen file while it downloads, then renamed to it.
 constexpr const char* kPartialFileTemplate = ".tavik-download-XXXXXX";
 constexpr const char* kEnginePartialSuffix = ".wkdownload";
+constexpr const char* kConnectionLost = "连接中断，文件没有下载完";
 
 // Who started each recent navigation of a view: the page, or the person.
 struct Navigation {
@@ -37,20 +39,45 @@ struct Navigation {
 };
 using Navigations = std::deque<Navigation>;
 
+// A pop-up's own load (and its redirects) is the page's, even when the
+// engine counts it as the click that opened the pop-up.
+enum class PopupLoad { none, awaited, running };
+
+struct ViewRecord {
+    Navigations navigations;
+    PopupLoad popup_load = PopupLoad::none;
+};
+
 std::string without_fragment(const char* address) {
     std::string_view text(address != nullptr ? address : "");
     return std::string(text.substr(0, text.find('#')));
 }
 
-Navigations& navigations_of(WebKitWebView* view) {
-    auto* found = static_cast<Navigations*>(g_object_get_data(G_OBJECT(view), kNavigationsKey));
+ViewRecord& record_of(WebKitWebView* view) {
+    auto* found = static_cast<ViewRecord*>(g_object_get_data(G_OBJECT(view), kRecordKey));
     if (found != nullptr) return *found;
-    auto made = std::make_unique<Navigations>();
+    auto made = std::make_unique<ViewRecord>();
     found = made.get();
-    g_object_set_data_full(G_OBJECT(view), kNavigationsKey, made.release(), [](gpointer data) {
-        std::unique_ptr<Navigations> released(static_cast<Navigations*>(data));
+    g_object_set_data_full(G_OBJECT(view), kRecordKey, made.release(), [](gpointer data) {
+        std::unique_ptr<ViewRecord> released(static_cast<ViewRecord*>(data));
     });
     return *found;
+}
+
+Navigations& navigations_of(WebKitWebView* view) {
+    return record_of(view).navigations;
+}
+
+// Whether the person's own gesture started the navigation.
+bool by_person(WebKitWebView* view, WebKitNavigationAction* action) {
+    PopupLoad& popup_load = record_of(view).popup_load;
+    if (popup_load == PopupLoad::awaited ||
+        (popup_load == PopupLoad::running && webkit_navigation_action_is_redirect(action))) {
+        popup_load = PopupLoad::running;
+        return false;
+    }
+    popup_load = PopupLoad::none;
+    return webkit_navigation_action_is_user_gesture(action);
 }
 
 Navigations::iterator find_navigation(Navigations& navigations, const std::string& address) {
@@ -116,7 +143,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         note_navigation(view, request_address(webkit_navigation_action_get_request(action)),
-                        webkit_navigation_action_is_user_gesture(action));
+                        by_person(view, action));
         return FALSE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -178,7 +205,7 @@ std::string base_name_of(const std::string& path) {
 
 std::string failure_reason(const GError* error) {
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK)) {
-        return "连接中断，文件没有下载完";
+        return kConnectionLost;
     }
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
         // The engine passes on the system's words for the write error.
@@ -214,7 +241,9 @@ class DownloadRun {
     void ask_where(const char* suggested);
     void start_writing(const std::string& path);
     void save();
+    bool is_whole(std::uint64_t size) const;
     void fail(const std::string& reason);
+    void open_window(const std::string& file_name);
     void cancel();
     void remove_partial_files() const;
 
@@ -222,6 +251,7 @@ class DownloadRun {
     WebKitDownload* download_;  // one reference held
     Stage stage_ = Stage::choosing;
     GtkFileChooserNative* chooser_ = nullptr;  // one reference held
+    std::string offered_name_;
     std::string chosen_path_;
     std::string partial_path_;
     bool replace_confirmed_ = false;
@@ -265,8 +295,8 @@ void DownloadRun::ask_where(const char* suggested) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_current_folder(chooser, download_folder().c_str());
-    gtk_file_chooser_set_current_name(
-        chooser, safe_download_name(suggested != nullptr ? suggested : "").c_str());
+    offered_name_ = safe_download_name(suggested != nullptr ? suggested : "");
+    gtk_file_chooser_set_current_name(chooser, offered_name_.c_str());
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_), TRUE);
     g_signal_connect(chooser_, "response", G_CALLBACK(on_chosen), this);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser_));
@@ -294,12 +324,9 @@ void DownloadRun::start_writing(const std::string& path) {
     replace_confirmed_ = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
     std::string partial = folder_of(path) + "/" + kPartialFileTemplate;
     int descriptor = mkostemp(partial.data(), O_CLOEXEC);
-    window_ = std::make_unique<DownloadWindow>(toplevel_of(webkit_download_get_web_view(download_)),
-                                               base_name_of(path));
-    window_->signal_cancel.connect([this] { cancel(); });
-    window_->signal_done.connect([this] { owner_.forget(this); });
-    window_->signal_open_folder.connect([this] { owner_.open_folder(folder_of(chosen_path_)); });
+    open_window(base_name_of(path));
     if (descriptor < 0) {
+        webkit_download_cancel(download_);
         fail(errno == ENOSPC ? "磁盘已满" : "无法写入所选的位置");
         return;
     }
@@ -324,7 +351,9 @@ void DownloadRun::on_failed(WebKitDownload*, GError* error, gpointer self) {
     run->failed_ = true;
     if (run->stage_ == Stage::ended) return;
     if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-        run->cancel();
+        run->stage_ = Stage::ended;
+        run->remove_partial_files();
+        run->owner_.forget(run);
         return;
     }
     run->fail(failure_reason(error));
@@ -346,6 +375,10 @@ void DownloadRun::save() {
         fail("无法写入所选的位置");
         return;
     }
+    if (!is_whole(static_cast<std::uint64_t>(written.st_size))) {
+        fail(kConnectionLost);
+        return;
+    }
     int moved = replace_confirmed_ ? std::rename(partial_path_.c_str(), chosen_path_.c_str())
                                    : renameat2(AT_FDCWD, partial_path_.c_str(), AT_FDCWD,
                                                chosen_path_.c_str(), RENAME_NOREPLACE);
@@ -357,11 +390,35 @@ void DownloadRun::save() {
     window_->show_saved(chosen_path_);
 }
 
+// The engine takes a connection that closed early for the end of the file;
+// the length the service announced says otherwise. (A compressed answer
+// announces the compressed length, so it cannot be compared.)
+bool DownloadRun::is_whole(std::uint64_t size) const {
+    WebKitURIResponse* response = webkit_download_get_response(download_);
+    if (response == nullptr) return true;
+    const guint64 announced = webkit_uri_response_get_content_length(response);
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    const char* encoding =
+        headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+    const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
+    return announced == 0 || !plain || size == announced;
+}
+
+// The engine has ended (or never started) writing.
 void DownloadRun::fail(const std::string& reason) {
     stage_ = Stage::ended;
-    webkit_download_cancel(download_);
     remove_partial_files();
-    if (window_ != nullptr) window_->show_failed(reason);
+    if (chooser_ != nullptr) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser_));
+    if (window_ == nullptr) open_window(offered_name_);
+    window_->show_failed(reason);
+}
+
+void DownloadRun::open_window(const std::string& file_name) {
+    window_ = std::make_unique<DownloadWindow>(toplevel_of(webkit_download_get_web_view(download_)),
+                                               file_name);
+    window_->signal_cancel.connect([this] { cancel(); });
+    window_->signal_done.connect([this] { owner_.forget(this); });
+    window_->signal_open_folder.connect([this] { owner_.open_folder(folder_of(chosen_path_)); });
 }
 
 // By the person (the dialog's Cancel, the window's Cancel) or by the engine:
@@ -390,6 +447,11 @@ Downloads::~Downloads() {
     removal_.disconnect();
     runs_.clear();
     forgotten_.clear();
+}
+
+void Downloads::watch_popup(WebKitWebView* view) {
+    watch(view);
+    record_of(view).popup_load = PopupLoad::awaited;
 }
 
 void Downloads::watch(WebKitWebView* view) {

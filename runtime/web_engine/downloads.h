@@ -34,6 +34,8 @@ class Downloads {
     // Follows the view's navigations, to know which are the person's, and
     // decides what its responses download.
     void watch(WebKitWebView* view);
+    // The same for a pop-up, whose own load the page started.
+    void watch_popup(WebKitWebView* view);
     void set_folder_opener(FolderOpener opener) { folder_opener_ = std::move(opener); }
 
     // For a run: opens the folder; its run is taken away once it has ended.

@@ -232,7 +232,7 @@ GtkWidget* Engine::open_window(WebKitWebView* opener, WebKitNavigationAction* ac
     opened->view = WEBKIT_WEB_VIEW(created);
     gtk_container_add(GTK_CONTAINER(opened->window.gobj()), created);
     connect_page_handlers(opened->view, this);
-    downloads->watch(opened->view);
+    downloads->watch_popup(opened->view);
     g_signal_connect(created, "ready-to-show", G_CALLBACK(on_ready_to_show), opened.get());
     g_signal_connect(created, "close", G_CALLBACK(on_close), opened.get());
     g_signal_connect(created, "notify::title", G_CALLBACK(on_title_changed), opened.get());
