@@ -126,8 +126,7 @@ bool is_attachment(WebKitURIResponse* response) {
     kind = kind.substr(0, kind.find(';'));
     kind.remove_prefix(std::min(kind.find_first_not_of(" \t"), kind.size()));
     kind = kind.substr(0, kind.find_last_not_of(" \t") + 1);
-    return g_ascii_strncasecmp(kind.data(), "attachment", kind.size()) == 0 &&
-           kind.size() == std::strlen("attachment");
+    return g_ascii_strcasecmp(std::string(kind).c_str(), "attachment") == 0;
 }
 
 // What a browser downloads: an attachment, or a page's answer it cannot show.

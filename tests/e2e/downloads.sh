@@ -85,6 +85,16 @@ folder_holds_only film-copy.bin bashrc || fail "Cancel in the dialog left: $(ls 
 [ -z "$(dl_window '下载')" ] || fail "a download window is shown after Cancel"
 echo "ok: Cancel in the dialog (offering '$offered') writes nothing"
 
+# The engine's menu on a link: its third entry downloads the linked file.
+dl_show_page link
+wait_for 15 link_shown link || fail "the link page is not shown"
+xdotool mousemove --window "$window_id" "$link_x" "$link_y" click 3
+xdotool key Down Down Down Return
+dl_wait_for_dialog "Download Linked File in the link's menu"
+xdotool key Escape
+wait_for 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
+echo "ok: the link menu's download asks too"
+
 # An existing file: replaced only after the dialog's own question.
 echo "the person's own file" >"$download_folder/keep.bin"
 for answer in Escape Return; do

@@ -7,7 +7,6 @@
 #   /setup.exe   the same, for <a download>
 #   /dropped     half of what its length promises, then the connection closes
 #   /slow        the file's bytes a little at a time, over several seconds
-#   /go          a redirect to /file.bin
 # Usage: download_service.pl LOG FILE_BYTES_PATH; prints "port N". Logs
 # request lines to LOG.
 use strict;
@@ -37,21 +36,20 @@ my %page_started = (
   frame => '<iframe src="/hostile" width="20" height="20"></iframe><script>new Image().src = "/ran?frame";</script>',
 );
 
-# A page whose whole area is one link to the target: a click anywhere in the
-# view is a click on it.
+# A page whose whole area is one link to the target, in a colour of its own:
+# a click anywhere in the view is a click on it, and the tests tell the pages
+# apart by the colour.
 sub link_page {
-  my ($target, $attributes) = @_;
+  my ($target, $attributes, $colour) = @_;
   return qq{<a href="$target" $attributes style="position:fixed;left:0;top:0;right:0;bottom:0;}
-    . qq{display:block;background:#cde;font-size:40px">download</a>};
+    . qq{display:block;background:$colour;font-size:40px">download</a>};
 }
 my %link_pages = (
-  link => link_page("/file.bin", ""),
-  downloadlink => link_page("/setup.exe", "download"),
-  hostilelink => link_page("/hostile", ""),
-  droplink => link_page("/dropped", ""),
-  slowlink => link_page("/slow", ""),
-  popuplink => link_page("/file.bin", 'target="_blank"'),
-  redirectlink => link_page("/go", ""),
+  link => link_page("/file.bin", "", "#cde"),
+  downloadlink => link_page("/setup.exe", "download", "#dce"),
+  hostilelink => link_page("/hostile", "", "#ced"),
+  droplink => link_page("/dropped", "", "#edc"),
+  slowlink => link_page("/slow", "", "#dec"),
 );
 
 sub page {
@@ -85,8 +83,6 @@ sub serve {
   } elsif ($path eq "/hostile") {
     answer($client, "200 OK",
       $file_type . "Content-Disposition: attachment; filename=\"../../.bashrc\"\r\n", $bytes);
-  } elsif ($path eq "/go") {
-    answer($client, "302 Found", "Location: /file.bin\r\n", "");
   } elsif ($path eq "/dropped") {
     print $client "HTTP/1.1 200 OK\r\n$file_type", "Content-Length: ", 2 * length($bytes),
       "\r\nConnection: close\r\n\r\n", $bytes;

@@ -59,18 +59,31 @@ dl_pixel() {
   import -window "$window_id" "$work/view.png" 2>/dev/null &&
     convert "$work/view.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
 }
-link_shown() { [ "$(dl_pixel "$link_x" "$link_y")" = "srgb(204,221,238)" ]; }
+# The colour of each link page (download_service.pl).
+link_colour() {
+  case $1 in
+    link) echo "srgb(204,221,238)" ;;
+    downloadlink) echo "srgb(221,204,238)" ;;
+    hostilelink) echo "srgb(204,238,221)" ;;
+    droplink) echo "srgb(238,221,204)" ;;
+    slowlink) echo "srgb(221,238,204)" ;;
+  esac
+}
+link_shown() { [ "$(dl_pixel "$link_x" "$link_y")" = "$(link_colour "$1")" ]; }
 
-# dl_show_page CASE: searches for the case and waits until its page is there.
+# dl_show_page CASE: searches for the case; waits until the service has it.
 dl_show_page() {
+  local before
+  before=$(count_logged "so.asp?k=$1 ")
   rel_search "$1"
-  wait_for 15 logged "so.asp?k=$1 " || fail "$1: the search did not reach the service"
+  searched() { [ "$(count_logged "so.asp?k=$1 ")" -gt "$before" ]; }
+  wait_for 15 searched "$1" || fail "$1: the search did not reach the service"
 }
 
 # dl_click_link CASE: shows the case's page and clicks its link, once.
 dl_click_link() {
   dl_show_page "$1"
-  wait_for 15 link_shown || fail "$1: the link page is not shown"
+  wait_for 15 link_shown "$1" || fail "$1: the link page is not shown"
   click_at "$link_x" "$link_y"
 }
 
