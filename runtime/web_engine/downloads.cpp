@@ -31,6 +31,8 @@ constexpr mode_t kMostFileMode = 0644;
 constexpr const char* kPartialFileTemplate = ".tavik-download-XXXXXX";
 constexpr const char* kEnginePartialSuffix = ".wkdownload";
 constexpr const char* kConnectionLost = "连接中断，文件没有下载完";
+constexpr const char* kDiskFull = "磁盘已满";
+constexpr const char* kCannotWrite = "无法写入所选的位置";
 
 // Who started each recent navigation of a view: the page, or the person.
 struct Navigation {
@@ -210,9 +212,9 @@ std::string failure_reason(const GError* error) {
         // The engine passes on the system's words for the write error.
         if (error->message != nullptr &&
             std::strstr(error->message, g_strerror(ENOSPC)) != nullptr) {
-            return "磁盘已满";
+            return kDiskFull;
         }
-        return "无法写入所选的位置";
+        return kCannotWrite;
     }
     return "下载出错";
 }
@@ -322,11 +324,12 @@ void DownloadRun::start_writing(const std::string& path) {
     // The dialog has asked before it let an existing file be chosen.
     replace_confirmed_ = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
     std::string partial = folder_of(path) + "/" + kPartialFileTemplate;
-    int descriptor = mkostemp(partial.data(), O_CLOEXEC);
+    const int descriptor = mkostemp(partial.data(), O_CLOEXEC);
+    const int error = errno;
     open_window(base_name_of(path));
     if (descriptor < 0) {
         webkit_download_cancel(download_);
-        fail(errno == ENOSPC ? "磁盘已满" : "无法写入所选的位置");
+        fail(error == ENOSPC ? kDiskFull : kCannotWrite);
         return;
     }
     close(descriptor);
@@ -371,7 +374,7 @@ void DownloadRun::save() {
     struct stat written {};
     if (stat(partial_path_.c_str(), &written) != 0 ||
         chmod(partial_path_.c_str(), written.st_mode & kMostFileMode) != 0) {
-        fail("无法写入所选的位置");
+        fail(kCannotWrite);
         return;
     }
     if (!is_whole(static_cast<std::uint64_t>(written.st_size))) {
@@ -382,7 +385,7 @@ void DownloadRun::save() {
                                    : renameat2(AT_FDCWD, partial_path_.c_str(), AT_FDCWD,
                                                chosen_path_.c_str(), RENAME_NOREPLACE);
     if (moved != 0) {
-        fail(errno == EEXIST ? "同名的文件已经存在" : "无法写入所选的位置");
+        fail(errno == EEXIST ? "同名的文件已经存在" : kCannotWrite);
         return;
     }
     stage_ = Stage::ended;
@@ -420,8 +423,8 @@ void DownloadRun::open_window(const std::string& file_name) {
     window_->signal_open_folder.connect([this] { owner_.open_folder(folder_of(chosen_path_)); });
 }
 
-// By the person (the dialog's Cancel, the window's Cancel) or by the engine:
-// nothing of it stays, neither file nor window.
+// By the person (the dialog's Cancel, the window's Cancel): nothing of it
+// stays, neither file nor window.
 void DownloadRun::cancel() {
     if (stage_ != Stage::ended) {
         stage_ = Stage::ended;

@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace rt {
 
@@ -14,11 +15,11 @@ class DownloadRun;
 
 // The downloads of one engine's views. Results pages are full of
 // advertising scripts, so a download starts only from a navigation that the
-// person's own click started (a script's click, a location change, a meta
-// refresh, a pop-up's load or the search's own answer are refused before
-// anything is written, and the view keeps its page). The person then picks
-// the place in the save dialog; a small window shows the download while it
-// runs and where the file went, or why it failed. Nothing partial is left
+// person's own click started: a script's click on a link, a location change,
+// a meta refresh, a pop-up's own load or the search's own answer is refused
+// before anything is written, and the view keeps its page. The person then
+// picks the place in the save dialog; a small window shows the download while
+// it runs and where the file went, or why it failed. Nothing partial is left
 // behind by a cancelled or failed download.
 class Downloads {
   public:
@@ -38,7 +39,9 @@ class Downloads {
     void watch_popup(WebKitWebView* view);
     void set_folder_opener(FolderOpener opener) { folder_opener_ = std::move(opener); }
 
-    // For a run: opens the folder; its run is taken away once it has ended.
+    // For the runs: opens a folder through the desktop, and takes a run that
+    // has ended away (once control is back in the loop: the call may come
+    // from one of the run's own handlers).
     bool open_folder(const std::string& folder) const;
     void forget(DownloadRun* run);
 
