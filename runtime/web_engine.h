@@ -2,6 +2,7 @@
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ class WebEngine {
 
     // The engine's text-only zoom; 1 is its normal text size.
     virtual void set_text_zoom(double zoom) = 0;
+
+    // How a folder (a file:// address) is handed to the desktop: the window
+    // of a finished download opens the file's folder with it.
+    virtual void set_folder_opener(std::function<bool(const std::string& address)> opener) = 0;
 };
 
 // The module's one entry point: fills `engine`, or leaves it empty when the

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "runtime/asks_for_no_size.h"
+#include "runtime/desktop.h"
 #include "runtime/encoding.h"
 #include "runtime/site_origin.h"
 
@@ -107,6 +108,7 @@ bool WebView::attach_engine(bool address_follows) {
         return false;
     }
     holder_->hold(engine_->widget(), true);
+    engine_->set_folder_opener(open_with_desktop);
     set_text_size_step(text_size_step_);
     // An empty document, not an address: the web process is then ready for
     // the first search, with a connection open to the site it will ask.

@@ -23,8 +23,9 @@ class EngineHolder;
 //
 // Beyond the bare view it behaves as a person using a browser expects: a page
 // may open new windows of the engine's own (not program windows: they never
-// keep the program alive and go when the view goes), downloads land in the
-// user's download folder, script dialogs are shown, and a crashed page is
+// keep the program alive and go when the view goes), a file the person's
+// click asks for is saved where they choose (a page cannot start a download
+// by itself), script dialogs are shown, and a crashed page is
 // replaced by a short message until the next search. When the engine cannot
 // run here (its module, its library or its helper programs are missing) the
 // control shows a message instead of pages.

@@ -11,6 +11,7 @@
 #include <list>
 
 #include "runtime/web_engine.h"
+#include "runtime/web_engine/downloads.h"
 #include "runtime/web_engine/failed_loads.h"
 #include "runtime/web_engine/message_page.h"
 
@@ -94,20 +95,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event == WEBKIT_LOAD_COMMITTED) set_message_tries(view, 0);
 }
 
-// What a browser does with a response it cannot show (a program, an archive):
-// the engine alone would drop it silently; a person expects a download.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_mime_type_supported(response) ||
-        !webkit_response_policy_decision_is_main_frame_main_resource(response)) {
-        return FALSE;
-    }
-    webkit_policy_decision_download(decision);
-    return TRUE;
-}
-
 class Engine;
 GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpointer engine);
 
@@ -116,7 +103,6 @@ void connect_page_handlers(WebKitWebView* view, Engine* engine) {
     g_signal_connect(view, "create", G_CALLBACK(on_create), engine);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), engine);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), engine);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), engine);
 }
 
 // The control's engine view and the windows its pages opened.
@@ -134,6 +120,7 @@ class Engine : public WebEngine, public sigc::trackable {
     WebKitWebView* view = nullptr;   // one reference held
     Gtk::Widget* wrapped = nullptr;  // the same view, for the control
     std::list<std::unique_ptr<Window>> windows;
+    std::unique_ptr<Downloads> downloads;
 
     explicit Engine(bool sandbox_usable);
     ~Engine() override;
@@ -142,6 +129,9 @@ class Engine : public WebEngine, public sigc::trackable {
     void load(const std::string& address) override;
     void start_web_process(const std::string& likely_site) override;
     void set_text_zoom(double zoom) override;
+    void set_folder_opener(std::function<bool(const std::string&)> opener) override {
+        downloads->set_folder_opener(std::move(opener));
+    }
 
     GtkWidget* open_window(WebKitWebView* opener, WebKitNavigationAction* action);
     void close_window(Window& window);
@@ -194,12 +184,15 @@ Engine::Engine(bool sandbox_usable) {
     webkit_web_view_set_background_color(view, &white);
     connect_page_handlers(view, this);
     explain_failed_loads(view);  // the view the person searches in, not the pages' windows
+    downloads = std::make_unique<Downloads>(webkit_web_view_get_context(view));
+    downloads->watch(view);
     wrapped = Glib::wrap(created);
     wrapped->set_can_focus(true);
 }
 
 Engine::~Engine() {
-    windows.clear();  // the pages it opened go first, with their views
+    downloads.reset();  // running ones are cancelled while their views still exist
+    windows.clear();    // the pages it opened go first, with their views
     g_signal_handlers_disconnect_by_data(view, this);
     GtkWidget* widget = GTK_WIDGET(view);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
@@ -239,6 +232,7 @@ GtkWidget* Engine::open_window(WebKitWebView* opener, WebKitNavigationAction* ac
     opened->view = WEBKIT_WEB_VIEW(created);
     gtk_container_add(GTK_CONTAINER(opened->window.gobj()), created);
     connect_page_handlers(opened->view, this);
+    downloads->watch_popup(opened->view);
     g_signal_connect(created, "ready-to-show", G_CALLBACK(on_ready_to_show), opened.get());
     g_signal_connect(created, "close", G_CALLBACK(on_close), opened.get());
     g_signal_connect(created, "notify::title", G_CALLBACK(on_title_changed), opened.get());

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Downloads that a page starts by itself are refused: nothing is written
+# anywhere in the home and the view keeps its page. Only a click of the
+# person's on a link brings up the save dialog (the positive control, last).
+set -euo pipefail
+source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
+source "$TAVIK_SOURCE_DIR/tests/e2e/lib/downloads.bash"
+rel_setup
+
+dl_make_home 下载
+dl_start_service
+dl_start_program
+files_before=$(dl_home_files)
+
+# case | what proves the page tried (logged by the service) | how
+cases=(
+  "scriptclick|/ran?scriptclick|a script clicks an <a download> link"
+  "location|/file.bin|a script sets location.href to a file"
+  "refresh|/file.bin|a meta refresh to a file"
+  "attachment|/hostile|a script goes to an attachment named ../../.bashrc"
+  "frame|/hostile|a frame loads an attachment"
+  "popup|/file.bin|the person clicks the page; its pop-up loads a file"
+  "file|so.asp?k=file|the search's own answer is a file"
+)
+shown="about:blank"
+for row in "${cases[@]}"; do
+  IFS='|' read -r name proof how <<<"$row"
+  : >"$service_log"
+  dl_show_page "$name"
+  if [ "$name" = popup ]; then
+    wait_for 10 logged "/ran?popup" || fail "$how: the page did not run"
+    click_at "$web_view_x" "$web_view_y"
+  fi
+  wait_for 15 logged "$proof" || fail "$how: the service never saw $proof"
+  [ "$name" = file ] || shown="case $name"
+  page_keeps() {
+    xdotool windowactivate --sync "$window_id" 2>/dev/null || true # over the pop-up
+    page_text | grep -qF "$shown"
+  }
+  wait_for 10 page_keeps || fail "$how: the view no longer shows '$shown': $(page_text)"
+  echo "ok: refused: $how"
+done
+
+# The positive control: the same program asks when the person clicks.
+dl_click_link link
+dl_wait_for_dialog "a click on a download link"
+xdotool key Escape
+wait_for 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
+echo "ok: a click of the person's brings up the save dialog"
+
+copies=$(dl_served_copies "$home")
+[ -z "$copies" ] || fail "the served file was written: $copies"
+files_after=$(dl_home_files)
+[ "$files_after" = "$files_before" ] ||
+  fail "new files in the home: $(comm -13 <(echo "$files_before") <(echo "$files_after"))"
+[ ! -e "$home/.bashrc" ] || fail "a .bashrc appeared in the home"
+echo "ok: nothing new in the home"
+
+program_alive || fail "the program died"
+rel_close_with_escape 5
+[ "$close_result" = 0 ] || fail "Esc: program ended with '$close_result'"

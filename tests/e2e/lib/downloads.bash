@@ -1,0 +1,126 @@
+# Helpers of the download scripts: a fresh home, the stand-in service of
+# download_service.pl, and the save dialog and download window driven with
+# xdotool as a person would. Source it after reliability.bash.
+#
+# After dl_make_home: $home, $download_folder (where the dialog opens).
+# After dl_start_service: $served (the file every download serves).
+
+readonly served_marker="TAVIK-SERVED-FILE"
+readonly link_x=200 link_y=150 # in the web view's link, which fills the view
+home=""
+download_folder=""
+served=""
+
+# dl_make_home [FOLDER]: a fresh home; with FOLDER, XDG_DOWNLOAD_DIR names
+# that folder of it, else the dialog opens in the home itself.
+dl_make_home() {
+  home="$work/home"
+  rm -rf "$home"
+  mkdir -p "$home/.config"
+  if [ -n "${1:-}" ]; then
+    download_folder="$home/$1"
+    mkdir -p "$download_folder"
+    echo "XDG_DOWNLOAD_DIR=\"\$HOME/$1\"" >"$home/.config/user-dirs.dirs"
+  else
+    download_folder="$home"
+  fi
+}
+
+dl_start_service() {
+  served="$work/served.bin"
+  { echo "$served_marker"; head -c 300000 /dev/urandom; } >"$served"
+  service_log="$work/requests.log"
+  : >"$service_log"
+  : >"$work/service.out"
+  perl "$TAVIK_SOURCE_DIR/tests/e2e/lib/download_service.pl" "$service_log" "$served" \
+    >"$work/service.out" 2>"$work/service.err" &
+  service_pid=$!
+  wait_for 10 grep -q '^port ' "$work/service.out" || fail "the download service printed no port"
+  service_port=$(awk '$1 == "port" { print $2; exit }' "$work/service.out")
+}
+
+# The program with the fresh home and a session bus of its own. No desktop
+# portal: the save dialog is then GTK's own, in the program's process.
+dl_start_program() {
+  rel_start_program dbus-run-session -- env -u GTK_USE_PORTAL HOME="$home" \
+    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" "$@"
+}
+
+# A shown window of the program whose title matches the pattern.
+dl_window() {
+  xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -1
+}
+dl_window_shown() { [ -n "$(dl_window "$1")" ]; }
+dl_window_gone() { ! dl_window_shown "$1"; }
+
+# The colour of one pixel of the program window, e.g. "srgb(204,221,238)".
+dl_pixel() {
+  import -window "$window_id" "$work/view.png" 2>/dev/null &&
+    convert "$work/view.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+}
+# The colour of each link page (download_service.pl).
+link_colour() {
+  case $1 in
+    link) echo "srgb(204,221,238)" ;;
+    downloadlink) echo "srgb(221,204,238)" ;;
+    hostilelink) echo "srgb(204,238,221)" ;;
+    droplink) echo "srgb(238,221,204)" ;;
+    slowlink) echo "srgb(221,238,204)" ;;
+  esac
+}
+link_shown() { [ "$(dl_pixel "$link_x" "$link_y")" = "$(link_colour "$1")" ]; }
+
+# dl_show_page CASE: searches for the case; waits until the service has it.
+dl_show_page() {
+  local before
+  before=$(count_logged "so.asp?k=$1 ")
+  rel_search "$1"
+  searched() { [ "$(count_logged "so.asp?k=$1 ")" -gt "$before" ]; }
+  wait_for 15 searched "$1" || fail "$1: the search did not reach the service"
+}
+
+# dl_click_link CASE: shows the case's page and clicks its link, once.
+dl_click_link() {
+  dl_show_page "$1"
+  wait_for 15 link_shown "$1" || fail "$1: the link page is not shown"
+  click_at "$link_x" "$link_y"
+}
+
+# dl_wait_for_dialog WHAT: the save dialog is shown; brings it to the front.
+dialog_id=""
+dl_wait_for_dialog() {
+  wait_for 20 dl_window_shown "^保存文件$" || fail "$1: no save dialog in the program"
+  dialog_id=$(dl_window '^保存文件$')
+  xdotool windowactivate --sync "$dialog_id" 2>/dev/null || true
+}
+
+clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ]; }
+
+# The name in the dialog's name box, copied out as a person would.
+dl_dialog_name() {
+  local before="clipboard-before-$RANDOM"
+  printf '%s' "$before" | xclip -i -selection clipboard
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  wait_for 5 clipboard_is_not "$before" || return 1
+  xclip -o -selection clipboard
+}
+
+# Replaces the name in the dialog and presses Enter.
+dl_save_as() {
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+}
+
+# Files of the tree that hold the served file's bytes, whole or partial.
+dl_served_copies() { grep -rlF "$served_marker" "$1" 2>/dev/null || true; }
+
+# Regular files of the home, apart from the engine's and desktop's own state.
+dl_home_files() {
+  (cd "$home" && find . -type f ! -path './.cache/*' ! -path './.config/dconf/*' \
+    ! -path './.dbus/*' ! -path './.local/share/recently-used.xbel' | sort)
+}
+
+# mode_at_most_0644 FILE
+mode_at_most_0644() { [ $((0$(stat -c %a "$1") & ~0644)) -eq 0 ]; }
