@@ -11,8 +11,7 @@ rel_setup
 namespace=(unshare --mount --propagation private)
 [ "$(id -u)" = 0 ] || namespace+=(--map-root-user)
 if ! "${namespace[@]}" mount -t tmpfs -o size=64k tmpfs "$work" 2>/dev/null; then
-  echo "skip: no mount namespace can be made here"
-  exit 0
+  fail "no mount namespace with a small file system can be made here (unshare, mount)"
 fi
 
 dl_start_service
