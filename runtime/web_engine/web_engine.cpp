@@ -13,6 +13,7 @@
 #include "runtime/web_engine.h"
 #include "runtime/web_engine/failed_loads.h"
 #include "runtime/web_engine/message_page.h"
+#include "runtime/web_engine/page_limits.h"
 
 namespace rt {
 namespace {
@@ -60,7 +61,7 @@ bool engine_helpers_present() {
 // sandbox has to be chosen before the first web process starts.
 WebKitWebContext* shared_context(bool sandbox_usable) {
     static WebKitWebContext* context = [sandbox_usable] {
-        WebKitWebContext* created = webkit_web_context_new_ephemeral();
+        WebKitWebContext* created = new_context_with_memory_ceiling();
         webkit_web_context_set_cache_model(created, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_set_sandbox_enabled(created, sandbox_usable);
         return created;
@@ -86,8 +87,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     set_message_tries(view, tries + 1);
     const char* address = webkit_web_view_get_uri(view);
     bool has_address = address != nullptr && *address != '\0';
-    webkit_web_view_load_alternate_html(view, stopped_page(window_look()).c_str(),
-                                        has_address ? address : "about:blank", nullptr);
+    std::string page =
+        stopped_for_memory(reason) ? memory_ceiling_page() : stopped_page(window_look());
+    webkit_web_view_load_alternate_html(view, page.c_str(), has_address ? address : "about:blank",
+                                        nullptr);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
@@ -134,6 +137,7 @@ class Engine : public WebEngine, public sigc::trackable {
     WebKitWebView* view = nullptr;   // one reference held
     Gtk::Widget* wrapped = nullptr;  // the same view, for the control
     std::list<std::unique_ptr<Window>> windows;
+    std::unique_ptr<PageWatch> watch;
 
     explicit Engine(bool sandbox_usable);
     ~Engine() override;
@@ -196,10 +200,12 @@ Engine::Engine(bool sandbox_usable) {
     explain_failed_loads(view);  // the view the person searches in, not the pages' windows
     wrapped = Glib::wrap(created);
     wrapped->set_can_focus(true);
+    watch = std::make_unique<PageWatch>(view);
 }
 
 Engine::~Engine() {
     windows.clear();  // the pages it opened go first, with their views
+    watch.reset();
     g_signal_handlers_disconnect_by_data(view, this);
     GtkWidget* widget = GTK_WIDGET(view);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
@@ -209,7 +215,7 @@ Engine::~Engine() {
 }
 
 void Engine::load(const std::string& address) {
-    webkit_web_view_load_uri(view, address.c_str());
+    watch->load(address);
 }
 
 void Engine::start_web_process(const std::string& likely_site) {
