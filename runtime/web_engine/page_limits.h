@@ -47,6 +47,7 @@ class PageWatch {
     static gboolean on_load_deadline(gpointer watch);
     static void on_answer(GObject* view, GAsyncResult* result, gpointer watch);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer watch);
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer watch);
     static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer watch);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer watch);
@@ -60,6 +61,8 @@ class PageWatch {
     void load_in_fresh_process(const std::string& address);
     void replace_frozen_page();
     void stop_load_deadline();
+    void close_dialog();
+    void forget_dialog();
 
     WebKitWebView* view_;
     GCancellable* cancellable_;
@@ -69,6 +72,8 @@ class PageWatch {
     std::deque<Ping> unanswered_;
     // Whether the web process has answered or loaded anything since it started.
     bool process_up_ = false;
+    // The page's dialog waiting for the person, until the page runs again.
+    WebKitScriptDialog* open_dialog_ = nullptr;
     // The address last written, until the page shows it is still answering.
     std::string unconfirmed_address_;
 };

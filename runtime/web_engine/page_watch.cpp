@@ -2,6 +2,7 @@
 #include "runtime/web_engine/page_limits.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace rt {
 namespace {
@@ -20,6 +21,8 @@ constexpr const char* kWatchKey = "tavik-page-watch";
 // within it; the fresh process then still has the rest of the second that a
 // search may take to reach the service.
 constexpr auto kHangBound = 400ms;
+// The engine's widget for a page's alert, confirm or prompt.
+constexpr std::string_view kEngineDialogType = "WebKitScriptDialogImpl";
 // A page frozen this long with no new search is replaced by a message.
 constexpr auto kFrozenPageBound = 10s;
 
@@ -35,6 +38,7 @@ PageWatch::PageWatch(WebKitWebView* view) : view_(view), cancellable_(g_cancella
     g_object_set_data(G_OBJECT(view_), kWatchKey, this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
     g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness),
                      this);
     tick_source_ = g_timeout_add(std::chrono::milliseconds(kPingInterval).count(), on_tick, this);
@@ -45,6 +49,7 @@ PageWatch::~PageWatch() {
     stop_load_deadline();
     g_signal_handlers_disconnect_by_data(view_, this);
     g_object_set_data(G_OBJECT(view_), kWatchKey, nullptr);
+    forget_dialog();
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
 }
@@ -68,7 +73,7 @@ void PageWatch::load(const std::string& address) {
 
 gboolean PageWatch::on_tick(gpointer data) {
     auto* watch = static_cast<PageWatch*>(data);
-    if (watch->unanswered_for(kFrozenPageBound)) {
+    if (watch->open_dialog_ == nullptr && watch->unanswered_for(kFrozenPageBound)) {
         watch->replace_frozen_page();
     } else if (watch->unanswered_.empty() && watch->has_page()) {
         watch->ping();
@@ -114,11 +119,42 @@ void PageWatch::answered(unsigned number) {
 // Anything the web process does shows that it runs.
 void PageWatch::showed_life() {
     process_up_ = true;
+    forget_dialog();
     stop_load_deadline();
 }
 
 void PageWatch::on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data) {
     static_cast<PageWatch*>(data)->showed_life();
+}
+
+// An alert, confirm or prompt of the page's: its process waits for the
+// person's answer and answers nothing else meanwhile, but it is not frozen.
+// It is again once it answers after the dialog.
+gboolean PageWatch::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* watch = static_cast<PageWatch*>(data);
+    watch->forget_dialog();
+    watch->open_dialog_ = webkit_script_dialog_ref(dialog);
+    return FALSE;
+}
+
+// A page that is ended takes its dialog with it: the engine would leave it
+// over the next page. The dialog is the engine's own widget within the view.
+void PageWatch::close_dialog() {
+    if (open_dialog_ == nullptr) return;
+    forget_dialog();
+    gtk_container_forall(
+        GTK_CONTAINER(view_),
+        [](GtkWidget* child, gpointer) {
+            if (std::string_view(G_OBJECT_TYPE_NAME(child)) == kEngineDialogType) {
+                gtk_widget_destroy(child);
+            }
+        },
+        nullptr);
+}
+
+void PageWatch::forget_dialog() {
+    if (open_dialog_ != nullptr) webkit_script_dialog_unref(open_dialog_);
+    open_dialog_ = nullptr;
 }
 
 // The engine finds a process unresponsive only some seconds after it has
@@ -156,6 +192,7 @@ void PageWatch::forget_process() {
 
 void PageWatch::load_in_fresh_process(const std::string& address) {
     stop_load_deadline();
+    close_dialog();
     webkit_web_view_terminate_web_process(view_);
     forget_process();
     webkit_web_view_load_uri(view_, address.c_str());
@@ -165,6 +202,7 @@ void PageWatch::replace_frozen_page() {
     stop_load_deadline();
     const char* shown = webkit_web_view_get_uri(view_);
     std::string address = shown != nullptr && *shown != '\0' ? shown : "about:blank";
+    close_dialog();
     webkit_web_view_terminate_web_process(view_);
     forget_process();
     webkit_web_view_load_alternate_html(view_, frozen_page().c_str(), address.c_str(), nullptr);

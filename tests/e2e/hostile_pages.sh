@@ -76,6 +76,19 @@ slow_but_answering() {
   slow_process=$process
 }
 
+# A page waiting for the person's answer to its alert answers nothing else
+# meanwhile, but it is not frozen: it is left alone past the time a frozen
+# page is replaced. The next search ends it, and its alert goes with it.
+alert_left_open() {
+  open_page __alert__
+  local process
+  process=$(web_process)
+  sleep 11
+  ! logged /alerted || fail "the alert was closed"
+  [ "$(web_process)" = "$process" ] || fail "the page with an alert open was ended"
+  hung=$process
+}
+
 frozen_for_ten_seconds() {
   spin_at_load
   wait_for 30 page_shows "$frozen_message" || fail "no message for the frozen page: $(page_text)"
@@ -91,6 +104,7 @@ cases=(
   "spin_on_click|fresh"
   "allocate_in_steps|fresh"
   "allocate_in_one_go|fresh"
+  "alert_left_open|fresh"
   "frozen_for_ten_seconds|fresh"
 )
 

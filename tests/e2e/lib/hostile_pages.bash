@@ -4,6 +4,8 @@
 #   __loop_on_click__  spins for ever once its page is clicked
 #   __allocate__       allocates 64 MiB at a time, returning in between
 #   __allocate_hard__  allocates in one go, never returning meanwhile
+#   __alert__          opens an alert 100 ms after it has loaded, and asks for
+#                      /alerted once the alert is closed
 #   __slow__           keeps its main thread busy 300 ms of every 500 ms but
 #                      still answers, and asks for /alive?<n> each time
 #   anything else      a plain page "results for <name>"
@@ -37,6 +39,10 @@ hostile_start_service() {
         onload = function () { setTimeout(function () {
           while (kept.length < 768) { var block = new Uint8Array(4 << 20); block.fill(1); kept.push(block); }
         }, 100); };</script>},
+      "__alert__" => q{<p>asking</p><script>
+        onload = function () {
+          setTimeout(function () { alert("hello"); new Image().src = "/alerted"; }, 100);
+        };</script>},
       "__slow__" => q{<p>slow but answering</p><script>
         var beats = 0;
         setInterval(function () {
