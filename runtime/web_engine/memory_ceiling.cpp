@@ -120,9 +120,10 @@ std::string message_page(const char* title, const char* text) {
 WebKitWebContext* new_context_with_memory_ceiling() {
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, kCeilingMiB);
-    webkit_memory_pressure_settings_set_conservative_threshold(memory, kConservativeThreshold);
-    webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
+    // Each threshold has to stay in order with the others as they are set.
     webkit_memory_pressure_settings_set_kill_threshold(memory, kKillThreshold);
+    webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(memory, kConservativeThreshold);
     webkit_memory_pressure_settings_set_poll_interval(memory, kEnginePollSeconds);
     WebKitWebsiteDataManager* in_memory = webkit_website_data_manager_new_ephemeral();
     auto* context =

@@ -134,5 +134,6 @@ peak=$(peak_memory_mib)
 [ "$peak" -le $((ceiling_mib + tree_margin_mib)) ] ||
   fail "the program reached $peak MiB, past the ceiling of $ceiling_mib MiB and its margin"
 echo "ok: the program's memory peaked at $peak MiB ($(wc -l <"$memory_log") looks)"
+! grep -F CRITICAL "$work/program.err" || fail "the program reported faults of its own"
 rel_close_with_escape 3
 [ "$close_result" = 0 ] || fail "Esc at the end ended the program with '$close_result'"
