@@ -89,9 +89,15 @@ alert_left_open() {
   hung=$process
 }
 
+# The message comes once the page has been frozen for 10 s, not before.
 frozen_for_ten_seconds() {
   spin_at_load
+  local froze_at frozen_for
+  froze_at=$(awk 'index($0, "/spinning ") { at = $1 } END { print at }' "$service_log")
   wait_for 30 page_shows "$frozen_message" || fail "no message for the frozen page: $(page_text)"
+  frozen_for=$(echo "$(date +%s.%N) - $froze_at" | bc)
+  [ "$(echo "$frozen_for >= 9" | bc)" = 1 ] || fail "the page was taken for frozen after $frozen_for s"
+  echo "the message came $frozen_for s after the page froze"
   kill -0 "$hung" 2>/dev/null && fail "the frozen page's process $hung still runs"
   hung=""
 }

@@ -136,7 +136,7 @@ hostile_watch_memory() {
         kill -9 "$program_pid" $(descendants "$program_pid") 2>/dev/null || true
         exit 0
       fi
-      sleep 0.05
+      sleep 0.1
     done
   ) &
   memory_watch_pid=$!
