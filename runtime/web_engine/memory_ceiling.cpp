@@ -110,13 +110,6 @@ gboolean on_look(gpointer) {
 
 }  // namespace
 
-std::string message_page(const char* title, const char* text) {
-    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") + title +
-           "</title><style>body{margin:16px;font:14px sans-serif;color:#333;background:#fff}"
-           "</style></head><body><p>" +
-           text + "</p></body></html>";
-}
-
 WebKitWebContext* new_context_with_memory_ceiling() {
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, kCeilingMiB);
@@ -139,12 +132,6 @@ bool stopped_for_memory(WebKitWebProcessTerminationReason reason) {
     return reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
            (reason == WEBKIT_WEB_PROCESS_CRASHED && last_memory_stop &&
             Clock::now() - *last_memory_stop < kReportDelay);
-}
-
-const char* memory_ceiling_page() {
-    static const std::string page =
-        message_page("网页占用内存过多", "网页占用内存过多，已被停止。请再次点击“搜索”。");
-    return page.c_str();
 }
 
 }  // namespace rt

@@ -15,12 +15,6 @@ WebKitWebContext* new_context_with_memory_ceiling();
 // Whether a web process that ended was stopped for its memory.
 bool stopped_for_memory(WebKitWebProcessTerminationReason reason);
 
-// The message shown in place of a page stopped for its memory.
-const char* memory_ceiling_page();
-
-// A short message page of the run time's own, in the look of all of them.
-std::string message_page(const char* title, const char* text);
-
 // Keeps a page that hangs from taking the view with it: an address written to
 // the view goes through even when the page's web process no longer answers
 // (that process is ended and the address loads in a fresh one), and a page

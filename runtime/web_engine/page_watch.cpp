@@ -1,6 +1,8 @@
 // Pages that hang or keep allocating: the view outlives them.
 #include "runtime/web_engine/page_limits.h"
 
+#include "runtime/web_engine/message_page.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -25,12 +27,6 @@ constexpr auto kHangBound = 400ms;
 constexpr std::string_view kEngineDialogType = "WebKitScriptDialogImpl";
 // A page frozen this long with no new search is replaced by a message.
 constexpr auto kFrozenPageBound = 10s;
-
-const std::string& frozen_page() {
-    static const std::string page =
-        message_page("网页没有响应", "网页没有响应，已被停止。请再次点击“搜索”。");
-    return page;
-}
 
 }  // namespace
 
@@ -205,7 +201,8 @@ void PageWatch::replace_frozen_page() {
     close_dialog();
     webkit_web_view_terminate_web_process(view_);
     forget_process();
-    webkit_web_view_load_alternate_html(view_, frozen_page().c_str(), address.c_str(), nullptr);
+    webkit_web_view_load_alternate_html(view_, not_responding_page(window_look()).c_str(),
+                                        address.c_str(), nullptr);
 }
 
 void PageWatch::stop_load_deadline() {

@@ -87,8 +87,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     set_message_tries(view, tries + 1);
     const char* address = webkit_web_view_get_uri(view);
     bool has_address = address != nullptr && *address != '\0';
-    std::string page =
-        stopped_for_memory(reason) ? memory_ceiling_page() : stopped_page(window_look());
+    std::string page = stopped_for_memory(reason) ? memory_ceiling_page(window_look())
+                                                  : stopped_page(window_look());
     webkit_web_view_load_alternate_html(view, page.c_str(), has_address ? address : "about:blank",
                                         nullptr);
 }

@@ -16,7 +16,7 @@ readonly ceiling_mib=1024 tree_margin_mib=384
 # Far above anything the program should reach, far below harm to the machine.
 readonly watchdog_mib=1536
 
-readonly frozen_message=网页没有响应 memory_message=网页占用内存过多
+readonly frozen_message=网页长时间没有响应 memory_message=网页占用的内存过多
 
 web_process() { helper_pid WebKitWebProcess; }
 page_shows() { [[ "$(page_text)" == *"$1"* ]]; }
