@@ -161,7 +161,9 @@ void PageWatch::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer dat
         watch->unconfirmed_address_.empty()) {
         return;
     }
-    watch->load_in_fresh_process(std::string(watch->unconfirmed_address_));
+    // Not from within the engine's own notification: it goes on with the process.
+    if (watch->load_deadline_source_ != 0) g_source_remove(watch->load_deadline_source_);
+    watch->load_deadline_source_ = g_idle_add(on_load_deadline, watch);
 }
 
 void PageWatch::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
