@@ -70,7 +70,8 @@ slow_but_answering() {
   mark=$(log_lines)
   wait_for 20 eval '[ "$(count_logged_after "$mark" /alive)" -ge 22 ]' ||
     fail "the slow page stopped running: $(count_logged_after "$mark" /alive) beats in 11 s"
-  page_shows "slow but answering" || fail "the slow page was replaced by: $(page_text)"
+  # Copying its text waits for the page between its busy spells.
+  wait_for 5 page_shows "slow but answering" || fail "the slow page was replaced by: $(page_text)"
   [ "$(web_process)" = "$process" ] || fail "the slow page's process was replaced"
   hung=""
   slow_process=$process
