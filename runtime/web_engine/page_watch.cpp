@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 
 // How often the page's web process is asked whether it still runs: a script
 // that only answers, in a world of its own so that the page never sees it.
-constexpr auto kPingInterval = 500ms;
+// A search does not wait for the next question: it asks one of its own.
+constexpr auto kPingInterval = 1s;
 constexpr const char* kPingWorld = "tavik-page-watch";
 // The view's watch, for the answers to come back to (the pings' own data is
 // their number).
