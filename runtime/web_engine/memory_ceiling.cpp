@@ -20,11 +20,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The limit on one web process's resident memory. On the sample service's
-// results and play pages the web process holds about 170 MiB; on a heavy
-// results page of 200 pictures with a 720p video playing, about 250 MiB.
-// 1 GiB leaves such a page four times its room, and still stops a page that
-// keeps allocating long before a desktop with a few GiB goes into swap.
+// The limit on one web process's resident memory. The web process holds
+// about 170 MiB on the sample service's results pages, 240-280 MiB while its
+// play pages play their MP4, WebM and HLS clips, and 250 MiB on a heavy page of
+// 200 pictures with a 720p video playing. 1 GiB leaves such pages more than
+// three times their room, and still stops a page that keeps allocating long
+// before a desktop with a few GiB goes into swap.
 constexpr long kCeilingMiB = 1024;
 // The engine frees caches at half and three quarters of it, and stops the
 // process itself there, looking once a second.
