@@ -36,6 +36,10 @@ constexpr std::array kFailureMessages{
 constexpr const char* kFailureTitle = "无法打开网页";
 constexpr const char* kStoppedTitle = "网页已停止运行";
 constexpr const char* kStoppedAdvice = "请再次点击“搜索”。";
+constexpr const char* kNotRespondingTitle = "网页没有响应";
+constexpr const char* kNotResponding = "网页长时间没有响应，已被停止。";
+constexpr const char* kMemoryCeilingTitle = "网页占用内存过多";
+constexpr const char* kMemoryCeiling = "网页占用的内存过多，为了不拖慢电脑，已被停止。";
 
 std::string escaped(std::string_view text) {
     std::unique_ptr<gchar, decltype(&g_free)> markup(
@@ -151,6 +155,18 @@ std::string load_failure_page(LoadFailure failure, std::string_view address, con
 
 std::string stopped_page(const PageLook& look) {
     return message_page(kStoppedTitle, std::string("<p>") + kStoppedAdvice + "</p>", look);
+}
+
+std::string not_responding_page(const PageLook& look) {
+    return message_page(kNotRespondingTitle,
+                        std::string("<p>") + kNotResponding + "</p><p>" + kStoppedAdvice + "</p>",
+                        look);
+}
+
+std::string memory_ceiling_page(const PageLook& look) {
+    return message_page(kMemoryCeilingTitle,
+                        std::string("<p>") + kMemoryCeiling + "</p><p>" + kStoppedAdvice + "</p>",
+                        look);
 }
 
 }  // namespace rt

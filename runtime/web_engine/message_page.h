@@ -46,4 +46,10 @@ std::string load_failure_page(LoadFailure failure, std::string_view address, con
 // The page shown in place of one whose web process has gone.
 std::string stopped_page(const PageLook& look);
 
+// The page shown in place of one that stopped answering and was ended.
+std::string not_responding_page(const PageLook& look);
+
+// The page shown in place of one that was ended for the memory it took.
+std::string memory_ceiling_page(const PageLook& look);
+
 }  // namespace rt

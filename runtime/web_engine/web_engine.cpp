@@ -14,6 +14,7 @@
 #include "runtime/web_engine/downloads.h"
 #include "runtime/web_engine/failed_loads.h"
 #include "runtime/web_engine/message_page.h"
+#include "runtime/web_engine/page_limits.h"
 
 namespace rt {
 namespace {
@@ -61,7 +62,7 @@ bool engine_helpers_present() {
 // sandbox has to be chosen before the first web process starts.
 WebKitWebContext* shared_context(bool sandbox_usable) {
     static WebKitWebContext* context = [sandbox_usable] {
-        WebKitWebContext* created = webkit_web_context_new_ephemeral();
+        WebKitWebContext* created = new_context_with_memory_ceiling();
         webkit_web_context_set_cache_model(created, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         webkit_web_context_set_sandbox_enabled(created, sandbox_usable);
         return created;
@@ -87,8 +88,10 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     set_message_tries(view, tries + 1);
     const char* address = webkit_web_view_get_uri(view);
     bool has_address = address != nullptr && *address != '\0';
-    webkit_web_view_load_alternate_html(view, stopped_page(window_look()).c_str(),
-                                        has_address ? address : "about:blank", nullptr);
+    std::string page = stopped_for_memory(reason) ? memory_ceiling_page(window_look())
+                                                  : stopped_page(window_look());
+    webkit_web_view_load_alternate_html(view, page.c_str(), has_address ? address : "about:blank",
+                                        nullptr);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
@@ -121,6 +124,7 @@ class Engine : public WebEngine, public sigc::trackable {
     Gtk::Widget* wrapped = nullptr;  // the same view, for the control
     std::list<std::unique_ptr<Window>> windows;
     std::unique_ptr<Downloads> downloads;
+    std::unique_ptr<PageWatch> watch;
 
     explicit Engine(bool sandbox_usable);
     ~Engine() override;
@@ -188,11 +192,13 @@ Engine::Engine(bool sandbox_usable) {
     downloads->watch(view);
     wrapped = Glib::wrap(created);
     wrapped->set_can_focus(true);
+    watch = std::make_unique<PageWatch>(view);
 }
 
 Engine::~Engine() {
     downloads.reset();  // running ones are cancelled while their views still exist
     windows.clear();    // the pages it opened go first, with their views
+    watch.reset();
     g_signal_handlers_disconnect_by_data(view, this);
     GtkWidget* widget = GTK_WIDGET(view);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
@@ -202,7 +208,7 @@ Engine::~Engine() {
 }
 
 void Engine::load(const std::string& address) {
-    webkit_web_view_load_uri(view, address.c_str());
+    watch->load(address);
 }
 
 void Engine::start_web_process(const std::string& likely_site) {

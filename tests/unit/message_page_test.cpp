@@ -107,4 +107,24 @@ TEST(StoppedPage, SharesTheLook) {
     EXPECT_NE(page.find("background:#d4d0c8"), std::string::npos) << page;
 }
 
+// The pages for a page the program ended each say why, and look like the
+// stopped page, distinct from it and from each other.
+TEST(EndedPages, SayWhyInTheSameLook) {
+    struct Case {
+        std::string page;
+        const char* why;
+    };
+    const Case cases[] = {
+        {rt::not_responding_page(kLook), "网页长时间没有响应"},
+        {rt::memory_ceiling_page(kLook), "网页占用的内存过多"},
+    };
+    for (const Case& each : cases) {
+        EXPECT_NE(each.page.find(each.why), std::string::npos) << each.page;
+        EXPECT_NE(each.page.find("请再次点击“搜索”"), std::string::npos) << each.page;
+        EXPECT_NE(each.page.find("background:#d4d0c8"), std::string::npos) << each.page;
+        EXPECT_EQ(each.page.find("网页已停止运行"), std::string::npos) << each.page;
+    }
+    EXPECT_NE(cases[0].page, cases[1].page);
+}
+
 }  // namespace

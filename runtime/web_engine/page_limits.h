@@ -1,0 +1,75 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+namespace rt {
+
+// An engine context whose web processes are stopped when their memory passes
+// the run time's ceiling, with web data kept in memory only.
+WebKitWebContext* new_context_with_memory_ceiling();
+
+// Whether a web process that ended was stopped for its memory.
+bool stopped_for_memory(WebKitWebProcessTerminationReason reason);
+
+// Keeps a page that hangs from taking the view with it: an address written to
+// the view goes through even when the page's web process no longer answers
+// (that process is ended and the address loads in a fresh one), and a page
+// that stays frozen is replaced by a message and its process ended.
+class PageWatch {
+  public:
+    explicit PageWatch(WebKitWebView* view);
+    ~PageWatch();
+    PageWatch(const PageWatch&) = delete;
+    PageWatch& operator=(const PageWatch&) = delete;
+
+    // Loads the address in the view, in a fresh web process when the page's
+    // one does not answer.
+    void load(const std::string& address);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Ping {
+        unsigned number;
+        Clock::time_point sent;
+    };
+
+    static gboolean on_tick(gpointer watch);
+    static gboolean on_load_deadline(gpointer watch);
+    static void on_answer(GObject* view, GAsyncResult* result, gpointer watch);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer watch);
+    static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer watch);
+    static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer watch);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                          gpointer watch);
+
+    void ping();
+    void answered(unsigned number);
+    void showed_life();
+    bool has_page() const;
+    bool unanswered_for(Clock::duration duration) const;
+    void forget_process();
+    void load_in_fresh_process(const std::string& address);
+    void replace_frozen_page();
+    void stop_load_deadline();
+    void close_dialog();
+    void forget_dialog();
+
+    WebKitWebView* view_;
+    GCancellable* cancellable_;
+    guint tick_source_ = 0;
+    guint load_deadline_source_ = 0;
+    unsigned next_ping_ = 1;
+    std::deque<Ping> unanswered_;
+    // Whether the web process has answered or loaded anything since it started.
+    bool process_up_ = false;
+    // The page's dialog waiting for the person, until the page runs again.
+    WebKitScriptDialog* open_dialog_ = nullptr;
+    // The address last written, until the page shows it is still answering.
+    std::string unconfirmed_address_;
+};
+
+}  // namespace rt

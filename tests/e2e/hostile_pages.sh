@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Pages that hang or keep allocating never take the view with it. One program
+# meets a table of hostile results pages from a stand-in service; after each,
+# a new search must reach the service and show its page. A page that is slow
+# but still answering is left alone. The program's memory, all of its
+# processes together, stays near the engine's ceiling all along.
+set -euo pipefail
+source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
+source "$TAVIK_SOURCE_DIR/tests/e2e/lib/hostile_pages.bash"
+rel_setup
+
+# The run time's ceiling on a web process. The rest of the program (the
+# window's process, the network process, the sandbox) holds about 180 MiB, and
+# a page may grow for a moment past the ceiling before it is stopped.
+readonly ceiling_mib=1024 tree_margin_mib=384
+# Far above anything the program should reach, far below harm to the machine.
+readonly watchdog_mib=1536
+
+readonly frozen_message=网页长时间没有响应 memory_message=网页占用的内存过多
+
+web_process() { helper_pid WebKitWebProcess; }
+page_shows() { [[ "$(page_text)" == *"$1"* ]]; }
+logged_after() { [ "$(count_logged_after "$1" "$2")" -gt 0 ]; }
+
+# Searches for the hostile page and waits until it has loaded.
+open_page() {
+  local mark
+  mark=$(log_lines)
+  hostile_search "$1"
+  wait_for 20 logged_after "$mark" /loaded || fail "the page $1 did not load"
+}
+
+# --- the cases: each sets its page off; $hung is the process that spins -----
+
+hung=""
+
+spin_at_load() {
+  local mark
+  mark=$(log_lines)
+  open_page __loop_at_load__
+  wait_for 10 logged_after "$mark" /spinning || fail "the page did not start to spin"
+  hung=$(web_process)
+}
+
+spin_on_click() {
+  open_page __loop_on_click__
+  local mark
+  mark=$(log_lines)
+  click_at "$web_view_x" "$web_view_y"
+  wait_for 10 logged_after "$mark" /spinning || fail "the click did not set the page spinning"
+  hung=$(web_process)
+}
+
+allocate_in_steps() {
+  open_page __allocate__
+  wait_for 30 page_shows "$memory_message" || fail "no memory message; the view shows: $(page_text)"
+}
+
+allocate_in_one_go() {
+  open_page __allocate_hard__
+  wait_for 30 page_shows "$memory_message" || fail "no memory message; the view shows: $(page_text)"
+}
+
+# The page keeps answering past the time a frozen one is replaced: its
+# process is the same, its page stays and it goes on running.
+slow_but_answering() {
+  open_page __slow__
+  local process mark
+  process=$(web_process)
+  mark=$(log_lines)
+  wait_for 20 eval '[ "$(count_logged_after "$mark" /alive)" -ge 22 ]' ||
+    fail "the slow page stopped running: $(count_logged_after "$mark" /alive) beats in 11 s"
+  # Copying its text waits for the page between its busy spells.
+  wait_for 5 page_shows "slow but answering" || fail "the slow page was replaced by: $(page_text)"
+  [ "$(web_process)" = "$process" ] || fail "the slow page's process was replaced"
+  hung=""
+  slow_process=$process
+}
+
+# A page waiting for the person's answer to its alert answers nothing else
+# meanwhile, but it is not frozen: it is left alone past the time a frozen
+# page is replaced. The next search ends it, and its alert goes with it.
+alert_left_open() {
+  open_page __alert__
+  local process
+  process=$(web_process)
+  sleep 11
+  ! logged /alerted || fail "the alert was closed"
+  [ "$(web_process)" = "$process" ] || fail "the page with an alert open was ended"
+  hung=$process
+}
+
+# The message comes once the page has been frozen for 10 s, not before.
+frozen_for_ten_seconds() {
+  spin_at_load
+  local froze_at frozen_for
+  froze_at=$(awk 'index($0, "/spinning ") { at = $1 } END { print at }' "$service_log")
+  wait_for 30 page_shows "$frozen_message" || fail "no message for the frozen page: $(page_text)"
+  frozen_for=$(echo "$(date +%s.%N) - $froze_at" | bc)
+  [ "$(echo "$frozen_for >= 9" | bc)" = 1 ] || fail "the page was taken for frozen after $frozen_for s"
+  echo "the message came $frozen_for s after the page froze"
+  kill -0 "$hung" 2>/dev/null && fail "the frozen page's process $hung still runs"
+  hung=""
+}
+
+# case | what the next search must find: fresh (the hung process ended) or
+# same (the web process was kept)
+cases=(
+  "slow_but_answering|same"
+  "spin_at_load|fresh"
+  "spin_on_click|fresh"
+  "allocate_in_steps|fresh"
+  "allocate_in_one_go|fresh"
+  "alert_left_open|fresh"
+  "frozen_for_ten_seconds|fresh"
+)
+
+hostile_start_service
+rel_start_program
+hostile_watch_memory "$watchdog_mib"
+slow_process=""
+for case in "${cases[@]}"; do
+  name=${case%%|*} next=${case#*|}
+  "$name"
+  program_alive || fail "$name: the program died"
+  hostile_search "after_$name"
+  wait_for 20 eval '[ -n "$(arrival_of "after_$name")" ]' || fail "$name: the next search never reached the service"
+  took=$(echo "$(arrival_of "after_$name") - $clicked_at" | bc)
+  wait_for 10 page_shows "results for after_$name" || fail "$name: the next page is not shown: $(page_text)"
+  if [ -n "$hung" ]; then
+    wait_for 10 eval '! kill -0 "$hung" 2>/dev/null' || fail "$name: the hung process $hung still runs"
+  fi
+  if [ "$next" = same ]; then
+    [ "$(web_process)" = "$slow_process" ] || fail "$name: the search replaced a process that answered"
+  fi
+  echo "ok: $name; the next search reached the service ${took} s after the click"
+done
+
+grep -q watchdog "$memory_log" && fail "the program passed $watchdog_mib MiB and was killed"
+peak=$(peak_memory_mib)
+[ "$peak" -le $((ceiling_mib + tree_margin_mib)) ] ||
+  fail "the program reached $peak MiB, past the ceiling of $ceiling_mib MiB and its margin"
+echo "ok: the program's memory peaked at $peak MiB ($(wc -l <"$memory_log") looks)"
+! grep -F CRITICAL "$work/program.err" || fail "the program reported faults of its own"
+rel_close_with_escape 3
+[ "$close_result" = 0 ] || fail "Esc at the end ended the program with '$close_result'"
