@@ -34,6 +34,17 @@ class WebEngine {
     // How a folder (a file:// address) is handed to the desktop: the window
     // of a finished download opens the file's folder with it.
     virtual void set_folder_opener(std::function<bool(const std::string& address)> opener) = 0;
+
+    // Called with true when a page's element takes the whole screen (on the
+    // person's click), with false when it gives it back (Esc, the page's own
+    // request, the page going away). The engine turns the view's window
+    // fullscreen and back itself.
+    virtual void watch_fullscreen(std::function<void(bool whole_screen)> changed) = 0;
+
+    // The view's history, as its context menu's Back and Forward; Reload.
+    virtual void go_back() = 0;
+    virtual void go_forward() = 0;
+    virtual void reload() = 0;
 };
 
 // The module's one entry point: fills `engine`, or leaves it empty when the

@@ -13,6 +13,7 @@
 #include "runtime/web_engine.h"
 #include "runtime/web_engine/downloads.h"
 #include "runtime/web_engine/failed_loads.h"
+#include "runtime/web_engine/fullscreen.h"
 #include "runtime/web_engine/message_page.h"
 #include "runtime/web_engine/page_limits.h"
 
@@ -125,6 +126,7 @@ class Engine : public WebEngine, public sigc::trackable {
     std::list<std::unique_ptr<Window>> windows;
     std::unique_ptr<Downloads> downloads;
     std::unique_ptr<PageWatch> watch;
+    std::unique_ptr<FullscreenNotices> fullscreen;
 
     explicit Engine(bool sandbox_usable);
     ~Engine() override;
@@ -136,6 +138,12 @@ class Engine : public WebEngine, public sigc::trackable {
     void set_folder_opener(std::function<bool(const std::string&)> opener) override {
         downloads->set_folder_opener(std::move(opener));
     }
+    void watch_fullscreen(std::function<void(bool)> changed) override {
+        fullscreen->set_listener(std::move(changed));
+    }
+    void go_back() override { webkit_web_view_go_back(view); }
+    void go_forward() override { webkit_web_view_go_forward(view); }
+    void reload() override { webkit_web_view_reload(view); }
 
     GtkWidget* open_window(WebKitWebView* opener, WebKitNavigationAction* action);
     void close_window(Window& window);
@@ -190,6 +198,7 @@ Engine::Engine(bool sandbox_usable) {
     explain_failed_loads(view);  // the view the person searches in, not the pages' windows
     downloads = std::make_unique<Downloads>(webkit_web_view_get_context(view));
     downloads->watch(view);
+    fullscreen = std::make_unique<FullscreenNotices>(view);
     wrapped = Glib::wrap(created);
     wrapped->set_can_focus(true);
     watch = std::make_unique<PageWatch>(view);
@@ -199,6 +208,7 @@ Engine::~Engine() {
     downloads.reset();  // running ones are cancelled while their views still exist
     windows.clear();    // the pages it opened go first, with their views
     watch.reset();
+    fullscreen.reset();
     g_signal_handlers_disconnect_by_data(view, this);
     GtkWidget* widget = GTK_WIDGET(view);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
