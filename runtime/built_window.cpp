@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ranges>
 #include <thread>
+#include <utility>
 
 #include "runtime/accessibility.h"
 #include "runtime/colour.h"
@@ -254,6 +255,9 @@ Gtk::Widget& BuiltWindow::build_control(Control& control) {
         }
         case ControlKind::web_view:
             control.web_view = std::make_unique<WebView>(d.web_address);
+            control.web_view->on_fullscreen_changed = [this, &control](bool whole_screen) {
+                show_whole_screen(control, whole_screen);
+            };
             control.widget = &control.web_view->widget();
             set_accessible_name(*control.widget, d.spoken_name);
             return *control.widget;
@@ -296,36 +300,97 @@ void BuiltWindow::track_client_size(int width, int height, bool minimised) {
     if (on_size_changed) on_size_changed();
 }
 
+const BuiltWindow::Control* BuiltWindow::focused_control() const {
+    const Gtk::Widget* focus = toplevel_.get_focus();
+    if (focus == nullptr) return nullptr;
+    auto found = std::ranges::find_if(controls_, [focus](const Control& control) {
+        return focus == control.widget || focus->is_ancestor(*control.widget);
+    });
+    return found != controls_.end() ? &*found : nullptr;
+}
+
 // The window sees a key before the focused control, except the keys the web
 // view claims for its page while it has the focus.
 bool BuiltWindow::on_key_press(GdkEventKey* event) {
-    Gtk::Widget* focus = toplevel_.get_focus();
-    bool web_view_focused = std::ranges::any_of(controls_, [focus](const Control& control) {
-        return control.web_view && focus != nullptr &&
-               (focus == control.widget || focus->is_ancestor(*control.widget));
-    });
     OfferedKey key{event->time, event->keyval, event->hardware_keycode};
-    if (web_view_focused) {
-        key_offered_to_web_view_ = key;
-        if (gtk_window_propagate_key_event(toplevel_.gobj(), event)) return true;
-        // Not taken (the engine is not there yet): no copy will come back.
-        key_offered_to_web_view_.reset();
-    } else if (key_offered_to_web_view_ == key) {
-        // The engine hands a key its page did not take back to the window
-        // after it has acted on it itself: Tab has already moved the focus out
-        // of the view. Acting on it again would skip a control.
-        key_offered_to_web_view_.reset();
+    constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK;
+    bool plain_escape = event->keyval == GDK_KEY_Escape && (event->state & kModifiers) == 0;
+
+    // While a page has the whole screen, Esc gives it back, wherever the
+    // focus is, and never closes the window.
+    if (plain_escape && fullscreen_view_ != nullptr) {
+        escape_leaving_fullscreen_ = KeyGiven{key, fullscreen_view_};
+        fullscreen_view_->web_view->give_key(event);
+        return true;
+    }
+    if (escape_leaving_fullscreen_ && escape_leaving_fullscreen_->key == key) {
+        escape_leaving_fullscreen_->web_view->web_view->give_key(event);
+        escape_leaving_fullscreen_.reset();
         return true;
     }
 
+    const Control* focused = focused_control();
+    if (focused != nullptr && focused->web_view) {
+        // Like a browser's own shortcuts, history and reload come before the
+        // page: the engine's own use of the arrow keys (scrolling) would
+        // otherwise keep Alt+Left and Alt+Right.
+        if (focused->web_view->act_on_key(*event)) return true;
+        key_offered_to_web_view_ = KeyGiven{key, focused};
+        if (gtk_window_propagate_key_event(toplevel_.gobj(), event)) return true;
+        // The page did not take it and the engine handed it back (or the
+        // engine is not there yet). It has been offered to the view now:
+        // offering it again, as the window's own handling would, would send
+        // it to the page again, and back again, without end.
+        key_offered_to_web_view_.reset();
+        if (!act_on_window_key(event) && !gtk_window_activate_key(toplevel_.gobj(), event)) {
+            gtk_bindings_activate_event(G_OBJECT(toplevel_.gobj()), event);
+        }
+        return true;
+    }
+    if (key_offered_to_web_view_ && key_offered_to_web_view_->key == key) {
+        // The engine hands a key its page did not take back to the window
+        // after it has acted on it itself: Tab has already moved the focus out
+        // of the view. Acting on it again would skip a control.
+        key_offered_to_web_view_->web_view->web_view->give_key(event);
+        key_offered_to_web_view_.reset();
+        return true;
+    }
+    return act_on_window_key(event);
+}
+
+// Esc alone closes the window; F1 alone does nothing (no help).
+bool BuiltWindow::act_on_window_key(GdkEventKey* event) {
     constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK;
     bool plain = (event->state & kModifiers) == 0;
     if (event->keyval == GDK_KEY_Escape && plain && description_.escape_closes) {
         if (on_close_request) on_close_request();
         return true;
     }
-    if (event->keyval == GDK_KEY_F1 && plain) return true;  // no help
-    return false;
+    return event->keyval == GDK_KEY_F1 && plain;
+}
+
+// A page of the web view takes the whole screen: the engine makes the window
+// fullscreen and the view alone covers it, with the focus. When the page
+// gives it back, every control is shown at its place again (the window's own
+// size-changed handling then sizes them as before) and the focus goes back.
+void BuiltWindow::show_whole_screen(const Control& web_view, bool whole_screen) {
+    if (whole_screen) {
+        if (fullscreen_view_ != nullptr) return;
+        fullscreen_view_ = &web_view;
+        focus_before_fullscreen_ = focused_control();
+        web_view.web_view->focus_page();
+        area_.cover_with(web_view.widget);
+        return;
+    }
+    if (fullscreen_view_ != &web_view) return;
+    fullscreen_view_ = nullptr;
+    area_.cover_with(nullptr);
+    const Control* refocus = std::exchange(focus_before_fullscreen_, nullptr);
+    if (refocus == nullptr) return;
+    if (refocus->web_view)
+        refocus->web_view->focus_page();
+    else
+        refocus->widget->grab_focus();
 }
 
 }  // namespace rt

@@ -62,6 +62,9 @@ class BuiltWindow {
     Gtk::Widget& build_control(Control& control);
     void track_client_size(int width, int height, bool minimised);
     bool on_key_press(GdkEventKey* event);
+    bool act_on_window_key(GdkEventKey* event);
+    const Control* focused_control() const;
+    void show_whole_screen(const Control& web_view, bool whole_screen);
 
     const WindowDescription& description_;
     Gtk::Window toplevel_;
@@ -78,7 +81,19 @@ class BuiltWindow {
         guint16 keycode;
         bool operator==(const OfferedKey&) const = default;
     };
-    std::optional<OfferedKey> key_offered_to_web_view_;
+    struct KeyGiven {
+        OfferedKey key;
+        const Control* web_view;
+    };
+    std::optional<KeyGiven> key_offered_to_web_view_;
+    // Esc that asked a page to give the whole screen back: should the engine
+    // hand it back afterwards, it must not close the window.
+    std::optional<KeyGiven> escape_leaving_fullscreen_;
+
+    // The web view whose page has the whole screen, and the control that
+    // had the focus before.
+    const Control* fullscreen_view_ = nullptr;
+    const Control* focus_before_fullscreen_ = nullptr;
 };
 
 }  // namespace rt

@@ -39,6 +39,14 @@ void PlacementArea::set_tab_order(std::vector<Gtk::Widget*> controls) {
     tab_order_ = std::move(controls);
 }
 
+void PlacementArea::cover_with(Gtk::Widget* control) {
+    covering_ = control;
+    if (get_realized()) {
+        for (Placed& placed : children_) allocate(placed);
+    }
+    queue_draw();
+}
+
 void PlacementArea::on_size_allocate(Gtk::Allocation& allocation) {
     set_allocation(allocation);
     for (Placed& placed : children_) allocate(placed);
@@ -50,11 +58,17 @@ void PlacementArea::allocate(Placed& placed) {
     placed.control->get_preferred_width(ignored_minimum, ignored_natural);
     placed.control->get_preferred_height(ignored_minimum, ignored_natural);
     Gtk::Allocation own = get_allocation();
-    Gtk::Allocation child(own.get_x() + placed.rect.left, own.get_y() + placed.rect.top,
-                          std::max(placed.rect.width, 1), std::max(placed.rect.height, 1));
+    Rect rect = placed.rect;
+    bool shown = rect.width > 0 && rect.height > 0;
+    if (covering_ != nullptr) {
+        shown = placed.control == covering_;
+        if (shown) rect = {0, 0, own.get_width(), own.get_height()};
+    }
+    Gtk::Allocation child(own.get_x() + rect.left, own.get_y() + rect.top, std::max(rect.width, 1),
+                          std::max(rect.height, 1));
     placed.control->size_allocate(child);
     // GTK cannot allocate less than one pixel; a 0-sized control is hidden instead.
-    placed.control->set_child_visible(placed.rect.width > 0 && placed.rect.height > 0);
+    placed.control->set_child_visible(shown);
 }
 
 void PlacementArea::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
@@ -69,6 +83,7 @@ void PlacementArea::on_remove(Gtk::Widget* control) {
                      [control](const Placed& placed) { return placed.control == control; });
     if (removed == children_.end()) return;
     std::erase(tab_order_, control);
+    if (covering_ == control) covering_ = nullptr;
     children_.erase(removed);
     control->unparent();
 }

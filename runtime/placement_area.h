@@ -32,6 +32,12 @@ class PlacementArea : public AsksForNoSize<Gtk::Container> {
     // The controls Tab visits, in order; Shift+Tab goes the other way, both wrap.
     void set_tab_order(std::vector<Gtk::Widget*> controls);
 
+    // While a control covers the area, it alone is shown, over the whole
+    // area; the others keep their places and sizes for when it stops
+    // (nullptr). Resizing the covering control changes only what it will
+    // have then.
+    void cover_with(Gtk::Widget* control);
+
   protected:
     void on_size_allocate(Gtk::Allocation& allocation) override;
     void forall_vfunc(gboolean include_internals, GtkCallback callback, gpointer data) override;
@@ -49,6 +55,7 @@ class PlacementArea : public AsksForNoSize<Gtk::Container> {
 
     std::vector<Placed> children_;
     std::vector<Gtk::Widget*> tab_order_;
+    Gtk::Widget* covering_ = nullptr;
 };
 
 }  // namespace rt

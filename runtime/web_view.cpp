@@ -15,6 +15,10 @@ namespace {
 constexpr std::array<double, 5> kTextZoomByStep{0.8, 0.9, 1.0, 1.2, 1.4};
 constexpr int kDefaultTextSizeStep = 2;
 
+// The mouse's side buttons, as X numbers them.
+constexpr guint kBackButton = 8;
+constexpr guint kForwardButton = 9;
+
 constexpr const char* kNoEngineMessage =
     "无法显示网页：本机缺少网页引擎的组件。\n请重新安装本程序后再试。";
 
@@ -110,6 +114,18 @@ bool WebView::attach_engine(bool address_follows) {
     holder_->hold(engine_->widget(), true);
     engine_->set_folder_opener(open_with_desktop);
     set_text_size_step(text_size_step_);
+    engine_->watch_fullscreen([this](bool whole_screen) {
+        if (on_fullscreen_changed) on_fullscreen_changed(whole_screen);
+    });
+    // Before the engine: the page never sees the side buttons, as in browsers
+    // that go back on the press.
+    engine_->widget().signal_button_press_event().connect(
+        [this](GdkEventButton* button) { return act_on_button(*button); }, false);
+    engine_->widget().signal_button_release_event().connect(
+        [](GdkEventButton* button) {
+            return button->button == kBackButton || button->button == kForwardButton;
+        },
+        false);
     // An empty document, not an address: the web process is then ready for
     // the first search, with a connection open to the site it will ask.
     // Starting it takes a while, so it waits for the input that came
@@ -129,6 +145,50 @@ void WebView::write_address(const char* address) {
     address_ = address != nullptr ? address : "";
     if (!attach_engine(true)) return;  // nothing can be shown; the message stays
     engine_->load(system_to_utf8(address_));
+}
+
+void WebView::focus_page() {
+    if (engine_) engine_->widget().grab_focus();
+}
+
+void WebView::give_key(GdkEventKey* key) {
+    if (engine_) gtk_widget_event(engine_->widget().gobj(), reinterpret_cast<GdkEvent*>(key));
+}
+
+bool WebView::act_on_key(const GdkEventKey& key) {
+    if (!engine_) return false;
+    constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK;
+    const guint modifiers = key.state & kModifiers;
+    const guint keyval = gdk_keyval_to_lower(key.keyval);
+    const bool alt = modifiers == GDK_MOD1_MASK;
+    // Backspace is left alone: going back on it loses what was typed into a
+    // page's form when the focus has just left a text field.
+    if ((alt && (keyval == GDK_KEY_Left || keyval == GDK_KEY_KP_Left)) ||
+        (modifiers == 0 && keyval == GDK_KEY_Back)) {
+        engine_->go_back();
+    } else if ((alt && (keyval == GDK_KEY_Right || keyval == GDK_KEY_KP_Right)) ||
+               (modifiers == 0 && keyval == GDK_KEY_Forward)) {
+        engine_->go_forward();
+    } else if ((modifiers == 0 && (keyval == GDK_KEY_F5 || keyval == GDK_KEY_Reload)) ||
+               (modifiers == GDK_CONTROL_MASK && keyval == GDK_KEY_r)) {
+        engine_->reload();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool WebView::act_on_button(const GdkEventButton& button) {
+    if (button.button != kBackButton && button.button != kForwardButton) return false;
+    // After a quick second press GDK adds a double press: each press has
+    // already made its step.
+    if (button.type == GDK_BUTTON_PRESS) {
+        if (button.button == kBackButton)
+            engine_->go_back();
+        else
+            engine_->go_forward();
+    }
+    return true;
 }
 
 void WebView::set_text_size_step(int step) {

@@ -2,6 +2,7 @@
 
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,12 @@ class EngineHolder;
 // keep the program alive and go when the view goes), a file the person's
 // click asks for is saved where they choose (a page cannot start a download
 // by itself), script dialogs are shown, and a crashed page is
-// replaced by a short message until the next search. When the engine cannot
-// run here (its module, its library or its helper programs are missing) the
-// control shows a message instead of pages.
+// replaced by a short message until the next search. A page may take the
+// whole screen on the person's click (a player's fullscreen button); the
+// window then makes room for it. Alt+Left and Alt+Right and the mouse's back
+// and forward buttons go through the view's history; F5 and Ctrl+R reload.
+// When the engine cannot run here (its module, its library or its helper
+// programs are missing) the control shows a message instead of pages.
 class WebView {
   public:
     // likely_address: where the pages will most likely come from (UTF-8),
@@ -51,10 +55,29 @@ class WebView {
     // Whether the engine's view is there, so that pages can be shown.
     bool shows_pages() const { return engine_ != nullptr; }
 
+    // Called with true when a page's element takes the whole screen, which
+    // the engine then gives it, and with false when the page gives it back.
+    std::function<void(bool whole_screen)> on_fullscreen_changed;
+
+    // Gives the keyboard focus to the page.
+    void focus_page();
+
+    // Hands a key to the engine's view itself, wherever the focus is: Esc
+    // asks a page that has the whole screen to give it back; a copy that the
+    // engine handed back to the window is taken back, so that the engine
+    // does not take the next key for another copy.
+    void give_key(GdkEventKey* key);
+
+    // Acts on the keys the view takes for itself while it has the focus,
+    // before its page sees them: history and reload. Whether it was one.
+    bool act_on_key(const GdkEventKey& key);
+
   private:
     // Loads the engine if it is not there yet; whether pages can be shown.
     // Without an address to load, the web process is started with an empty document.
     bool attach_engine(bool address_follows);
+    // The mouse's back and forward buttons; whether it was one of those.
+    bool act_on_button(const GdkEventButton& button);
 
     std::unique_ptr<EngineHolder> holder_;
     EngineLoader loader_;
