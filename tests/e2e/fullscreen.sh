@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# A page that asks for the whole screen on the person's click gets it: the
+# window goes fullscreen and the page's element covers the whole screen, no
+# control left on it. Each way back (Esc, the page's own exitFullscreen, the
+# page going away) leaves the program running and brings the window back
+# exactly: its state (normal or maximised), place and size, every control,
+# the web view as large as the client area, the focus in the page. Esc
+# afterwards closes the program as before. A page that dies while it has
+# the whole screen gives the window back too.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
+
+# A player at (40, 20) of the page: a magenta box holding a sky-blue video of
+# the same shape (4:3, as the screen). A click on it asks for the whole
+# screen for the box, as players' fullscreen buttons do; once it has it, a
+# click on its left half gives it back and one on its right half leaves for
+# the page "gone", which looks the same. The page reports (once the video
+# plays) its fullscreen element, its viewport and the keys it gets.
+player_page() { # NAME
+  cat <<PAGE
+<!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
+<style>body{margin:0;background:#fff}#player{position:absolute;left:40px;top:20px;width:120px;height:90px;background:#f0f}
+video{display:block;width:100%;height:100%}</style>
+<script>
+var sent = 0;
+function report(what) {
+  var element = document.fullscreenElement;
+  new Image().src = '/report?page=$1&fs=' + (element ? element.id : 'none') + '&w=' + innerWidth +
+    '&h=' + innerHeight + what + '&n=' + (++sent);
+}
+document.addEventListener('fullscreenchange', function () { report(''); });
+addEventListener('resize', function () { report(''); });
+addEventListener('keydown', function (e) { report('&key=' + e.key); });
+function clicked(e) {
+  if (!document.fullscreenElement) document.getElementById('player').requestFullscreen();
+  else if (e.clientX < innerWidth / 2) document.exitFullscreen();
+  else location.href = '/gone';
+}
+</script></head><body><div id="player" onclick="clicked(event)">
+<video src="/clip.webm" muted autoplay onplaying="report('')"></video></div></body></html>
+PAGE
+}
+player_page fs >"$PAGES_DIR/fs.html"
+player_page gone >"$PAGES_DIR/gone.html"
+readonly VIDEO_COLOUR='#00c0ff'
+ffmpeg -loglevel error -f lavfi -i "color=c=${VIDEO_COLOUR/\#/0x}:s=160x120:r=5:d=60" -c:v libvpx-vp9 \
+  -pix_fmt yuv420p "$PAGES_DIR/clip.webm" || fail "ffmpeg could not make the video"
+
+# The page's last report, without its sequence number.
+page_state_is() { [ "$(pages_last_report | sed 's/&n=[0-9]*$//')" = "$1" ] || why "the page reports '$(pages_last_report)', expected '$1'"; }
+
+wm_state() { xprop -id "$E2E_WIN" _NET_WM_STATE | sed 's/.*= *//'; }
+
+# colour_count FILE X Y W H COLOUR: pixels of the box within 6% of COLOUR.
+colour_count() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fuzz 6% -fill black +opaque "$6" -fill white -opaque "$6" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The video's picture fills the whole screen.
+whole_screen_is_video() {
+  local shot="$E2E_TMP/fullscreen.png" sw sh n
+  read -r sw sh < <(screen_size)
+  screenshot "$shot"
+  n=$(colour_count "$shot" 0 0 "$sw" "$sh" "$VIDEO_COLOUR")
+  [ "$n" -eq $((sw * sh)) ] || why "fullscreen: only $n of the $((sw * sh)) pixels of the screen show the video's colour;" \
+    "the middle is $(convert "$shot" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)"
+}
+
+client_shot() { # FILE
+  local x y w h
+  read -r x y w h < <(client_geometry "$E2E_WIN")
+  import -window root -crop "${w}x$h+$x+$y" +repage "$1"
+}
+client_looks_as_before() {
+  client_shot "$E2E_TMP/after.png"
+  local differing
+  differing=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
+  [ "$differing" = 0 ] || why "$differing pixels of the client area differ from before fullscreen"
+}
+
+click_client() { # X Y
+  local x y
+  read -r x y < <(client_to_screen "$E2E_WIN" "$1" "$2")
+  xdotool mousemove "$x" "$y" click 1
+}
+
+# One way back, from a page that has just loaded with the view focused.
+check_way_back() { # HOW PAGE_AFTER
+  local how=$1 page_after=$2 sw sh frame state cw ch reports
+  read -r sw sh < <(screen_size)
+  frame=$(frame_geometry "$E2E_WIN") state=$(wm_state)
+  read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
+  client_shot "$E2E_TMP/before.png"
+
+  click_client 100 90 # the player
+  wait_until 15 page_state_is "page=$PAGES_PAGE&fs=player&w=$sw&h=$sh" || fail "$E2E_WHY"
+  wait_until 5 eval '[[ "$(wm_state)" == *_NET_WM_STATE_FULLSCREEN* ]]' || fail "the window is not fullscreen: $(wm_state)"
+  wait_until 10 whole_screen_is_video || fail "$E2E_WHY"
+
+  case $how in
+    Escape) xdotool key Escape ;;
+    exitFullscreen) xdotool mousemove 100 100 click 1 ;;
+    leave) xdotool mousemove $((sw - 100)) 100 click 1 ;;
+  esac
+  wait_until 15 page_state_is "page=$page_after&fs=none&w=$cw&h=$ch" || fail "after $how: $E2E_WHY"
+  process_running "$E2E_PID" || fail "$how in fullscreen ended the program"
+  wait_until 10 frame_is "$E2E_WIN" "$frame" || fail "after $how the frame is $(frame_geometry "$E2E_WIN"), was $frame"
+  [ "$(wm_state)" = "$state" ] || fail "after $how the window's state is '$(wm_state)', was '$state'"
+  wait_until 10 client_looks_as_before || fail "after $how: $E2E_WHY"
+  # The focus is in the page again: it gets the next key.
+  reports=$(pages_report_count)
+  xdotool key k
+  wait_until 10 page_state_is "page=$page_after&fs=none&w=$cw&h=$ch&key=k" || fail "after $how the page does not get the keys: $E2E_WHY"
+  PAGES_PAGE=$page_after
+  note "$(wm_state | grep -q MAXIMIZED && echo maximised || echo normal) window, $how: back to $frame, ${cw}x$ch"
+}
+
+check_fullscreen() { # normal | maximised
+  pages_start
+  pages_program
+  activate "$E2E_WIN"
+  if [ "$1" = maximised ]; then
+    maximise "$E2E_WIN"
+    wait_until 15 client_fills_screen "$E2E_WIN" || fail "the window does not maximise"
+  fi
+  pages_search fs
+  PAGES_PAGE=fs
+  wait_until 15 page_state_is "page=fs&fs=none&w=$(client_geometry "$E2E_WIN" | cut -d' ' -f3)&h=$(client_geometry "$E2E_WIN" | cut -d' ' -f4)" ||
+    fail "the page did not load into a client-sized view: $E2E_WHY"
+  click_client 300 150 # a blank part of the page: the focus goes there
+  check_way_back Escape fs
+  check_way_back exitFullscreen fs
+  check_way_back leave gone
+  xdotool key Escape
+  wait_exit "$E2E_PID" 15
+  [ "$E2E_STATUS" -eq 0 ] || fail "Esc after fullscreen: exit status $E2E_STATUS, expected 0"
+  note "Esc outside fullscreen closes the program"
+}
+# The web process killed while its page has the whole screen: the window
+# comes back with every control (the view then says the page stopped).
+check_page_dies() {
+  pages_start
+  pages_program
+  activate "$E2E_WIN"
+  local frame sw sh pid web_process=
+  frame=$(frame_geometry "$E2E_WIN")
+  read -r sw sh < <(screen_size)
+  pages_search fs
+  PAGES_PAGE=fs
+  wait_until 15 eval '[ "$(pages_report_count)" -gt 0 ]' || fail "the video did not play"
+  click_client 300 150
+  client_shot "$E2E_TMP/before.png"
+  click_client 100 90
+  wait_until 15 page_state_is "page=fs&fs=player&w=$sw&h=$sh" || fail "$E2E_WHY"
+  descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
+  for pid in $(descendants "$E2E_PID"); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = WebKitWebProces ] && web_process=$pid
+  done
+  [ -n "$web_process" ] || fail "no web process"
+  kill -9 "$web_process"
+  wait_until 10 frame_is "$E2E_WIN" "$frame" || fail "after the page died the frame is $(frame_geometry "$E2E_WIN"), was $frame"
+  [ "$(wm_state)" = "" ] || fail "after the page died the window's state is '$(wm_state)'"
+  top_row_as_before() {
+    client_shot "$E2E_TMP/after.png"
+    local shot
+    for shot in before after; do convert "$E2E_TMP/$shot.png" -crop x40+0+0 +repage "$E2E_TMP/$shot-top.png"; done
+    [ "$(compare -metric AE "$E2E_TMP/before-top.png" "$E2E_TMP/after-top.png" null: 2>&1 || true)" = 0 ]
+  }
+  wait_until 10 top_row_as_before || fail "after the page died the top row of controls is not as before"
+  process_running "$E2E_PID" || fail "the program ended with the page"
+  note "the page died in fullscreen: the window is back at $frame with its controls"
+}
+e2e_dispatch "$@"
+
+run_fresh 1024x768 check_fullscreen normal
+run_fresh 1024x768 check_fullscreen maximised
+run_fresh 1024x768 check_page_dies
+echo "PASS"
