@@ -88,7 +88,7 @@ click_client() { # X Y
 
 # One way back, from a page that has just loaded with the view focused.
 check_way_back() { # HOW PAGE_AFTER
-  local how=$1 page_after=$2 sw sh frame state cw ch reports
+  local how=$1 page_after=$2 sw sh frame state cw ch
   read -r sw sh < <(screen_size)
   frame=$(frame_geometry "$E2E_WIN") state=$(wm_state)
   read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
@@ -110,7 +110,6 @@ check_way_back() { # HOW PAGE_AFTER
   [ "$(wm_state)" = "$state" ] || fail "after $how the window's state is '$(wm_state)', was '$state'"
   wait_until 10 client_looks_as_before || fail "after $how: $E2E_WHY"
   # The focus is in the page again: it gets the next key.
-  reports=$(pages_report_count)
   xdotool key k
   wait_until 10 page_state_is "page=$page_after&fs=none&w=$cw&h=$ch&key=k" || fail "after $how the page does not get the keys: $E2E_WHY"
   PAGES_PAGE=$page_after
@@ -125,10 +124,11 @@ check_fullscreen() { # normal | maximised
     maximise "$E2E_WIN"
     wait_until 15 client_fills_screen "$E2E_WIN" || fail "the window does not maximise"
   fi
+  local cw ch
+  read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
   pages_search fs
   PAGES_PAGE=fs
-  wait_until 15 page_state_is "page=fs&fs=none&w=$(client_geometry "$E2E_WIN" | cut -d' ' -f3)&h=$(client_geometry "$E2E_WIN" | cut -d' ' -f4)" ||
-    fail "the page did not load into a client-sized view: $E2E_WHY"
+  wait_until 15 page_state_is "page=fs&fs=none&w=$cw&h=$ch" || fail "the page did not play in a client-sized view: $E2E_WHY"
   click_client 300 150 # a blank part of the page: the focus goes there
   check_way_back Escape fs
   check_way_back exitFullscreen fs
@@ -138,6 +138,9 @@ check_fullscreen() { # normal | maximised
   [ "$E2E_STATUS" -eq 0 ] || fail "Esc after fullscreen: exit status $E2E_STATUS, expected 0"
   note "Esc outside fullscreen closes the program"
 }
+
+descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
+
 # The web process killed while its page has the whole screen: the window
 # comes back with every control (the view then says the page stopped).
 check_page_dies() {
@@ -154,7 +157,6 @@ check_page_dies() {
   client_shot "$E2E_TMP/before.png"
   click_client 100 90
   wait_until 15 page_state_is "page=fs&fs=player&w=$sw&h=$sh" || fail "$E2E_WHY"
-  descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
   for pid in $(descendants "$E2E_PID"); do
     [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = WebKitWebProces ] && web_process=$pid
   done

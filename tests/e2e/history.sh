@@ -88,18 +88,21 @@ check_history() {
     note "$input -> $expected"
   done
 
-  # In the edit box: Backspace deletes, Alt+Left and F5 do nothing to the
-  # view (the search then sent shows the box's text); a click back into the
-  # page, and Alt+Left goes back again.
+  # In the edit box: Backspace deletes, Alt+Left, F5 and Ctrl+R leave the
+  # view alone: the only request that follows is the search for the box's
+  # text. Then a click back into the page, and Alt+Left goes back again.
   read -r x y < <(client_to_screen "$E2E_WIN" 260 20)
   before=$(pages_report_count)
+  local logged
+  logged=$(wc -l <"$PAGES_LOG")
+  requests_since() { tail -n +$((logged + 1)) "$PAGES_LOG" | grep -v '^/report?' | tr '\n' ' '; }
   xdotool mousemove "$x" "$y" click 1 key --clearmodifiers ctrl+a BackSpace
   xdotool type abc
   xdotool key BackSpace alt+Left F5 ctrl+r
   read -r x y < <(client_to_screen "$E2E_WIN" 396 20)
   xdotool mousemove "$x" "$y" click 1
-  wait_until 15 grep -qx '/so.asp?k=ab' "$PAGES_LOG" || fail "the search after keys in the edit box: $(tail -n 3 "$PAGES_LOG")"
-  [ "$(reports_since "$before")" = "" ] || fail "keys in the edit box reached a page: $(reports_since "$before")"
+  wait_until 15 eval '[ "$(requests_since)" = "/so.asp?k=ab " ]' ||
+    fail "keys in the edit box, then a search: the view requested '$(requests_since)', expected only the search for ab"
   note "edit box: Backspace deleted, Alt+Left, F5, Ctrl+R left the view alone"
   read -r x y < <(view_point)
   xdotool mousemove "$x" "$y" click 1 key alt+Left
