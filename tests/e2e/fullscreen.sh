@@ -13,10 +13,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
 
 # A player at (40, 20) of the page: a magenta box holding a sky-blue video of
 # the same shape (4:3, as the screen). A click on it asks for the whole
-# screen for the box, as players' fullscreen buttons do; once it has it, a
-# click on its left half gives it back and one on its right half leaves for
-# the page "gone", which looks the same. The page reports (once the video
-# plays) its fullscreen element, its viewport and the keys it gets.
+# screen for the box, as players' fullscreen buttons do. (A <video> element
+# given the whole screen itself stays black: the engine then leaves its
+# picture to hardware compositing, which the program has off.) Once the box
+# has it, a click on its left half gives it back and one on its right half
+# leaves for the page "gone", which looks the same. The page reports (once
+# the video plays) its fullscreen element, its viewport and the keys it gets.
 player_page() { # NAME
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
