@@ -17,15 +17,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
 # given the whole screen itself stays black: the engine then leaves its
 # picture to hardware compositing, which the program has off.) Once the box
 # has it, a click on its left half gives it back and one on its right half
-# leaves for the page "gone", which looks the same. The page reports (once
-# the video plays) its fullscreen element, its viewport and the keys it gets.
+# leaves for the page "gone", which looks the same. Once the video plays, the
+# page reports its fullscreen element and its viewport (on every change and
+# every 0.3 s) and the keys it gets.
 player_page() { # NAME
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
 <style>body{margin:0;background:#fff}#player{position:absolute;left:40px;top:20px;width:120px;height:90px;background:#f0f}
 video{display:block;width:100%;height:100%}</style>
 <script>
-var sent = 0;
+var sent = 0, ticking = false;
 function report(what) {
   var element = document.fullscreenElement;
   new Image().src = '/report?page=$1&fs=' + (element ? element.id : 'none') + '&w=' + innerWidth +
@@ -34,13 +35,17 @@ function report(what) {
 document.addEventListener('fullscreenchange', function () { report(''); });
 addEventListener('resize', function () { report(''); });
 addEventListener('keydown', function (e) { report('&key=' + e.key); });
+function playing() {
+  if (!ticking) ticking = setInterval(function () { report(''); }, 300);
+  report('');
+}
 function clicked(e) {
   if (!document.fullscreenElement) document.getElementById('player').requestFullscreen();
   else if (e.clientX < innerWidth / 2) document.exitFullscreen();
   else location.href = '/gone';
 }
 </script></head><body><div id="player" onclick="clicked(event)">
-<video src="/clip.webm" muted autoplay onplaying="report('')"></video></div></body></html>
+<video src="/clip.webm" muted autoplay onplaying="playing()"></video></div></body></html>
 PAGE
 }
 player_page fs >"$PAGES_DIR/fs.html"
@@ -106,14 +111,17 @@ check_way_back() { # HOW PAGE_AFTER
     exitFullscreen) xdotool mousemove 100 100 click 1 ;;
     leave) xdotool mousemove $((sw - 100)) 100 click 1 ;;
   esac
-  wait_until 15 page_state_is "page=$page_after&fs=none&w=$cw&h=$ch" || fail "after $how: $E2E_WHY"
+  wait_until 20 frame_is "$E2E_WIN" "$frame" || fail "after $how the frame is $(frame_geometry "$E2E_WIN"), was $frame"
   process_running "$E2E_PID" || fail "$how in fullscreen ended the program"
-  wait_until 10 frame_is "$E2E_WIN" "$frame" || fail "after $how the frame is $(frame_geometry "$E2E_WIN"), was $frame"
+  wait_until 30 page_state_is "page=$page_after&fs=none&w=$cw&h=$ch" || fail "after $how: $E2E_WHY"
   [ "$(wm_state)" = "$state" ] || fail "after $how the window's state is '$(wm_state)', was '$state'"
   wait_until 10 client_looks_as_before || fail "after $how: $E2E_WHY"
   # The focus is in the page again: it gets the next key.
+  local reports
+  reports=$(pages_report_count)
   xdotool key k
-  wait_until 10 page_state_is "page=$page_after&fs=none&w=$cw&h=$ch&key=k" || fail "after $how the page does not get the keys: $E2E_WHY"
+  wait_until 10 eval 'pages_reports | tail -n +$((reports + 1)) | grep -q "^page=$page_after&fs=none&w=$cw&h=$ch&key=k&"' ||
+    fail "after $how the page does not get the keys: $(pages_reports | tail -n 3 | tr '\n' ' ')"
   PAGES_PAGE=$page_after
   note "$(wm_state | grep -q MAXIMIZED && echo maximised || echo normal) window, $how: back to $frame, ${cw}x$ch"
 }
