@@ -37,14 +37,6 @@ std::string_view raw_target(std::string_view head) {
     return line.substr(first_space + 1, last_space - first_space - 1);
 }
 
-Response bad_request(int status, std::string reason) {
-    Response response = Response::with_body(reason + "\n");
-    response.status = status;
-    response.reason = std::move(reason);
-    response.content_type = "text/plain";
-    return response;
-}
-
 }  // namespace
 
 Response Response::with_body(std::string body) {
@@ -55,6 +47,14 @@ Response Response::with_body(std::string body) {
         sent = true;
         return std::optional<std::string>{std::move(body)};
     };
+    return response;
+}
+
+Response Response::status_only(int status, std::string reason) {
+    Response response = with_body(reason + "\n");
+    response.status = status;
+    response.reason = std::move(reason);
+    response.content_type = "text/plain";
     return response;
 }
 
@@ -92,7 +92,7 @@ class Connection {
         const std::size_t head_end = head_.find("\r\n\r\n");
         if (head_end != std::string::npos) return handle_request(head_end + 2);
         if (head_.size() > kMaxRequestHeadSize) {
-            return answer(bad_request(431, "Request Header Fields Too Large"));
+            return answer(Response::status_only(431, "Request Header Fields Too Large"));
         }
         read_more(on_head_read);
     }
@@ -108,7 +108,7 @@ class Connection {
         const GCharPtr owned_target(target);
         if (status != SOUP_STATUS_OK) {
             server_.log().record("-", raw_target(head_), "");
-            return answer(bad_request(400, "Bad Request"));
+            return answer(Response::status_only(400, "Bad Request"));
         }
         const char* host = soup_message_headers_get_one(headers.get(), "Host");
         const char* range = soup_message_headers_get_one(headers.get(), "Range");

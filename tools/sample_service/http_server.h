@@ -45,6 +45,9 @@ struct Response {
     std::chrono::milliseconds delay{0};
 
     static Response with_body(std::string body);
+    // A status with its reason phrase as a plain-text body: the answer to a
+    // request that cannot be served.
+    static Response status_only(int status, std::string reason);
 };
 
 using RequestHandler = std::function<Response(const Request&)>;

@@ -43,14 +43,6 @@ bool safe_relative_path(std::string_view path) {
     });
 }
 
-Response plain_status(int status, std::string reason) {
-    Response response = Response::with_body(reason + "\n");
-    response.status = status;
-    response.reason = std::move(reason);
-    response.content_type = "text/plain";
-    return response;
-}
-
 }  // namespace
 
 RangeAnswer requested_range(std::string_view header, std::size_t file_size) {
@@ -83,14 +75,14 @@ std::string_view media_type(std::string_view file_name) {
 
 Response media_file(const std::filesystem::path& folder, std::string_view relative_path,
                     std::string_view range_header) {
-    if (!safe_relative_path(relative_path)) return plain_status(404, "Not Found");
+    if (!safe_relative_path(relative_path)) return Response::status_only(404, "Not Found");
     std::ifstream file(folder / relative_path, std::ios::binary);
-    if (!file) return plain_status(404, "Not Found");
+    if (!file) return Response::status_only(404, "Not Found");
     const std::string content{std::istreambuf_iterator<char>(file), {}};
 
     const RangeAnswer answer = requested_range(range_header, content.size());
     if (answer.kind == RangeAnswer::Kind::unsatisfiable) {
-        Response response = plain_status(416, "Range Not Satisfiable");
+        Response response = Response::status_only(416, "Range Not Satisfiable");
         response.extra_headers.emplace_back("Content-Range",
                                             "bytes */" + std::to_string(content.size()));
         return response;
