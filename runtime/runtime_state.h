@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/built_window.h"
+#include "runtime/loaded_windows.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -33,8 +34,5 @@ struct RuntimeState {
 };
 
 RuntimeState& state();
-
-// The most recently loaded window of the description that still exists, or nullptr.
-BuiltWindow* find_loaded(const WindowDescription& description);
 
 }  // namespace rt

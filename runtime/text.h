@@ -16,6 +16,13 @@ char* allocate_text(std::size_t bytes);
 // Gives a block back to the run time's heap; does nothing with nullptr.
 void release_text(char* text) noexcept;
 
+// Where the heap takes its blocks from: std::malloc until another source is
+// installed (tests install one that runs out). A source answers nullptr when
+// it is exhausted; its blocks are given back with std::free. Returns the
+// source it replaces.
+using BlockSource = void* (*)(std::size_t bytes);
+BlockSource set_block_source(BlockSource source) noexcept;
+
 struct TextRelease {
     void operator()(char* text) const noexcept { release_text(text); }
 };

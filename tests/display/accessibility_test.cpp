@@ -5,7 +5,7 @@
 
 #include "program_resources.h"
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
+#include "tests/support/testing.h"
 #include "search_window/search_window.h"
 
 // The controls as assistive technologies see them through ATK: roles, names,

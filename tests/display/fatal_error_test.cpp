@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
 #include "search_window/search_window.h"
+#include "tests/support/testing.h"
 
 // Running out of memory in the middle of a search is fatal: a message box
 // names the bytes asked for and, once it is answered, the process ends with

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
 #include "search_window/search_window.h"
+#include "tests/support/testing.h"
 
 // A window of its own whose handlers record what they see.
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/testing.h"
+#include "tests/support/testing.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

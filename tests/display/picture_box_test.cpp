@@ -7,7 +7,7 @@
 #include "program_resources.h"
 #include "runtime/face_colour.h"
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
+#include "tests/support/testing.h"
 
 // A picture box whose picture cannot be decoded shows the face colour only,
 // and the window around it works as usual.

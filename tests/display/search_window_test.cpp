@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
 #include "search_window/search_window.h"
+#include "tests/support/testing.h"
 
 namespace {
 

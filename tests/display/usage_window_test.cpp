@@ -5,8 +5,8 @@
 #include <string>
 
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
 #include "search_window/search_window.h"
+#include "tests/support/testing.h"
 #include "usage_window/usage_window.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/visual_style.h"
-#include "runtime/visual_style_testing.h"
+#include "tests/support/visual_style_testing.h"
 
 namespace rt {
 void PrintTo(const Rgb& colour, std::ostream* out) {

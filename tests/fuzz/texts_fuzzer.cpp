@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "runtime/runtime.h"
-#include "runtime/testing.h"
 #include "search_window/texts.h"
+#include "tests/support/testing.h"
 
 namespace rt {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "runtime/testing.h"
 #include "search_window/texts.h"
+#include "tests/support/testing.h"
 
 namespace {
 

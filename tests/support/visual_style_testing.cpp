@@ -1,9 +1,9 @@
-#include "runtime/visual_style_testing.h"
+#include "tests/support/visual_style_testing.h"
 
 #include "runtime/colour.h"
 #include "runtime/face_colour.h"
-#include "runtime/testing.h"
 #include "runtime/visual_style_sheet.h"
+#include "tests/support/testing.h"
 
 #include <gtkmm.h>
 

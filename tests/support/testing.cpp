@@ -1,4 +1,4 @@
-#include "runtime/testing.h"
+#include "tests/support/testing.h"
 
 #include <gtkmm.h>
 
@@ -11,8 +11,9 @@
 #include <utility>
 
 #include "runtime/built_window.h"
+#include "runtime/loaded_windows.h"
 #include "runtime/picture_box.h"
-#include "runtime/runtime_state.h"
+#include "runtime/runtime.h"
 #include "runtime/text_controls.h"
 
 namespace rt::testing {
