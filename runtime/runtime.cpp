@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/built_window.h"
@@ -139,7 +141,28 @@ void destroy_window(BuiltWindow* window) {
     if (windows.empty() && state().loop_entered && state().main_loop) state().main_loop->quit();
 }
 
+bool has_control(const WindowDescription& description, std::string_view name) {
+    return std::ranges::any_of(description.controls, [name](const ControlDescription& control) {
+        return control.name == name;
+    });
+}
+
+[[noreturn]] void report_missing_control(const WindowDescription& description,
+                                         std::string_view name) {
+    fatal_error(std::string("窗口“") + description.title + "”没有名为“" + std::string(name) +
+                "”的控件。");
+}
+
+// A description that names a control it lacks is the program's own fault,
+// reported before anything is built from it.
+void check_description(const WindowDescription& description) {
+    for (const char* name : description.named_by_handlers) {
+        if (!has_control(description, name)) report_missing_control(description, name);
+    }
+}
+
 BuiltWindow* build_window(const WindowDescription& description, bool owned) {
+    check_description(description);
     state().building = true;
     std::unique_ptr<BuiltWindow> window;
     try {
@@ -261,11 +284,22 @@ void fatal_error(std::string_view message) {
 }
 
 namespace {
+
 BuiltWindow& loaded(const WindowDescription& description) {
     BuiltWindow* window = find_loaded(description);
     if (window == nullptr) fatal_error("窗口不存在。");
     return *window;
 }
+
+// A handler that names a control its window lacks ends the program, as one
+// that names a window that is not loaded does.
+const BuiltWindow::Control& named_control(const WindowDescription& description,
+                                          std::string_view name) {
+    const BuiltWindow::Control* control = loaded(description).control(name);
+    if (control == nullptr) report_missing_control(description, name);
+    return *control;
+}
+
 }  // namespace
 
 int client_width(const WindowDescription& window) {
@@ -276,16 +310,17 @@ int client_height(const WindowDescription& window) {
 }
 
 void set_width(const WindowDescription& window, std::string_view control, int width) {
+    named_control(window, control);
     loaded(window).resize_control(control, width, std::nullopt);
 }
 
 void set_height(const WindowDescription& window, std::string_view control, int height) {
+    named_control(window, control);
     loaded(window).resize_control(control, std::nullopt, height);
 }
 
 Text read_text(const WindowDescription& window, std::string_view control) {
-    const BuiltWindow::Control* found = loaded(window).control(control);
-    auto* entry = found != nullptr ? dynamic_cast<Gtk::Entry*>(found->widget) : nullptr;
+    auto* entry = dynamic_cast<Gtk::Entry*>(named_control(window, control).widget);
     if (entry == nullptr || entry->get_text_length() == 0) return nullptr;
     std::string text = utf8_to_system(entry->get_text().raw());
     Text copy(allocate_text(text.size() + 1));
@@ -295,8 +330,8 @@ Text read_text(const WindowDescription& window, std::string_view control) {
 }
 
 void write_address(const WindowDescription& window, std::string_view control, const char* address) {
-    const BuiltWindow::Control* found = loaded(window).control(control);
-    if (found != nullptr && found->web_view) found->web_view->write_address(address);
+    const BuiltWindow::Control& found = named_control(window, control);
+    if (found.web_view) found.web_view->write_address(address);
 }
 
 }  // namespace rt

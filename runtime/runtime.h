@@ -6,7 +6,8 @@
 #include "runtime/window_description.h"
 
 // The windowing run time as the program sees it. Windows are named by their
-// description; controls by the name in it. Everything runs on the GUI thread.
+// description; controls by the name in it. Naming a window that is not loaded,
+// or a control its window lacks, is a fatal error. Everything runs on the GUI thread.
 namespace rt {
 
 using Routine = void (*)();

@@ -80,6 +80,11 @@ struct WindowDescription {
     Handler size_changed = nullptr;
     // In stacking order, the first on top; the tab order is the reverse.
     std::span<const ControlDescription> controls;
+    // The controls the program's handlers name in the run time's calls
+    // (set_width, read_text, ...). Reading a description that lists a control
+    // it lacks is a fatal error, so a misnamed control shows as the window is
+    // loaded, before any handler runs; a call naming a missing control is fatal too.
+    std::span<const char* const> named_by_handlers{};
 };
 
 }  // namespace rt

@@ -14,8 +14,18 @@ using rt::ControlKind;
 using rt::Rgb;
 
 constexpr const char* kSearchAddressPrefix = "http://" TAVIK_SEARCH_HOST "/so.asp?k=";
-constexpr const char* kFilmNameBox = "编辑框1";
+// The controls' stored names.
+constexpr const char* kUsageButton = "按钮2";
+constexpr const char* kAuthorLabel = "标签2";
+constexpr const char* kSiteLink = "超级链接框1";
+constexpr const char* kForumLabel = "标签1";
+constexpr const char* kPromptLabel = "透明标签1";
 constexpr const char* kResultsView = "超文本浏览框1";
+constexpr const char* kSearchButton = "按钮1";
+constexpr const char* kFilmNameBox = "编辑框1";
+
+// The controls that resize_action and search_action name.
+constexpr const char* kNamedByHandlers[] = {kResultsView, kFilmNameBox};
 
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kRed{255, 0, 0};
@@ -26,22 +36,22 @@ constexpr rt::LinkColours kSiteLinkColours{
 // In stacking order, the first on top; Tab visits the tab stops bottom-up.
 // clang-format off
 constexpr rt::ControlDescription kControls[] = {
-    {.kind = ControlKind::button, .name = "按钮2", .left = 440, .top = 8, .width = 72, .height = 24, .tab_stop = true,
+    {.kind = ControlKind::button, .name = kUsageButton, .left = 440, .top = 8, .width = 72, .height = 24, .tab_stop = true,
      .text = "使用说明", .clicked = usage_window::usage_action},
-    {.kind = ControlKind::label, .name = "标签2", .left = 728, .top = 8, .width = 48, .height = 24,
+    {.kind = ControlKind::label, .name = kAuthorLabel, .left = 728, .top = 8, .width = 48, .height = 24,
      .text = "BY:Pellin ", .text_colour = kBlue},
-    {.kind = ControlKind::hyperlink_box, .name = "超级链接框1", .left = 592, .top = 8, .width = 128, .height = 24,
+    {.kind = ControlKind::hyperlink_box, .name = kSiteLink, .left = 592, .top = 8, .width = 128, .height = 24,
      .text = TAVIK_SITE_ADDRESS, .web_address = TAVIK_SITE_ADDRESS, .link_colours = kSiteLinkColours},
-    {.kind = ControlKind::label, .name = "标签1", .left = 528, .top = 8, .width = 56, .height = 24,
+    {.kind = ControlKind::label, .name = kForumLabel, .left = 528, .top = 8, .width = 56, .height = 24,
      .text = "官方论坛：", .text_colour = kRed},
-    {.kind = ControlKind::transparent_label, .name = "透明标签1", .left = 8, .top = 8, .width = 160, .height = 24,
+    {.kind = ControlKind::transparent_label, .name = kPromptLabel, .left = 8, .top = 8, .width = 160, .height = 24,
      .text = "请输入需要搜索电影的名称：\r\n搜索出来的资源支持在线观看", .text_colour = kGreen},
     {.kind = ControlKind::web_view, .name = kResultsView, .left = 8, .top = 40, .width = 504, .height = 144,
      .tab_stop = true, .web_address = kSearchAddressPrefix, .spoken_name = "搜索结果"},
-    {.kind = ControlKind::button, .name = "按钮1", .left = 360, .top = 8, .width = 72, .height = 24, .tab_stop = true,
+    {.kind = ControlKind::button, .name = kSearchButton, .left = 360, .top = 8, .width = 72, .height = 24, .tab_stop = true,
      .text = "搜索", .clicked = search_action},
     {.kind = ControlKind::edit_box, .name = kFilmNameBox, .left = 168, .top = 8, .width = 184, .height = 24,
-     .tab_stop = true, .labelled_by = "透明标签1"},
+     .tab_stop = true, .labelled_by = kPromptLabel},
 };
 // clang-format on
 
@@ -57,6 +67,7 @@ const rt::WindowDescription description{
     .created = app::apply_program_style,
     .size_changed = resize_action,
     .controls = kControls,
+    .named_by_handlers = kNamedByHandlers,
 };
 
 void resize_action() {

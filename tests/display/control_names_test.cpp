@@ -1,0 +1,121 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "runtime/runtime.h"
+#include "tests/support/testing.h"
+
+// A control name the window lacks is a fatal error, never a call that quietly
+// does nothing: in the names a description says its handlers use, as the
+// window is loaded and before any of its handlers runs, and in a handler's call.
+namespace {
+
+namespace t = rt::testing;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kCreatedMarker = "created handler ran";
+constexpr const char* kServedMarker = "the existing control was served";
+constexpr const char* kMissingControlReport = "message box: 窗口“names”没有名为“编辑框2”的控件。";
+
+void on_created() {
+    std::fprintf(stderr, "%s\n", kCreatedMarker);
+}
+
+const rt::ControlDescription kControls[] = {
+    {.kind = rt::ControlKind::edit_box, .name = "编辑框1", .width = 80, .height = 24},
+};
+constexpr const char* kNamesItHas[] = {"编辑框1"};
+constexpr const char* kOneNameItLacks[] = {"编辑框1", "编辑框2"};
+
+const rt::WindowDescription kWellNamed{.title = "names",
+                                       .width = 200,
+                                       .height = 100,
+                                       .created = on_created,
+                                       .controls = kControls,
+                                       .named_by_handlers = kNamesItHas};
+const rt::WindowDescription kMisnamed{.title = "names",
+                                      .width = 200,
+                                      .height = 100,
+                                      .created = on_created,
+                                      .controls = kControls,
+                                      .named_by_handlers = kOneNameItLacks};
+
+// Answers the report as soon as it is open, and shows the parent what it said.
+void answer_message_box_when_open() {
+    t::run_after(20, [] {
+        std::string text = t::dismiss_message_box();
+        if (text.empty()) return answer_message_box_when_open();
+        std::fprintf(stderr, "message box: %s\n", text.c_str());
+    });
+}
+
+TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHandler) {
+    // The child starts afresh rather than sharing this process's display connection.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* load;
+        std::function<void(const rt::WindowDescription&)> load_window;
+    } cases[] = {
+        {"start-up window", [](const auto& window) { rt::load_startup_window(window); }},
+        {"modal window", [](const auto& window) { rt::load_window(window, true); }},
+        {"modeless window", [](const auto& window) { rt::load_window(window, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.load);
+        // The well-named window loads and its handler runs: the check can pass.
+        EXPECT_EXIT(
+            {
+                t::run_soon([] { t::request_close(kWellNamed); });  // ends a modal load
+                c.load_window(kWellNamed);
+                t::process_pending_events();
+                std::fflush(nullptr);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), HasSubstr(kCreatedMarker));
+        EXPECT_EXIT(
+            {
+                answer_message_box_when_open();
+                t::run_soon([] {  // a window loaded after all would end a modal load here
+                    if (t::window_exists(kMisnamed)) t::request_close(kMisnamed);
+                });
+                c.load_window(kMisnamed);
+            },
+            ::testing::ExitedWithCode(255),
+            AllOf(HasSubstr(kMissingControlReport), Not(HasSubstr(kCreatedMarker))));
+    }
+}
+
+TEST(ControlNamesDeathTest, HandlerCallNamingAControlTheWindowLacksIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* call;
+        std::function<void(const char* control)> call_naming;
+    } cases[] = {
+        {"set_width", [](const char* control) { rt::set_width(kWellNamed, control, 50); }},
+        {"set_height", [](const char* control) { rt::set_height(kWellNamed, control, 20); }},
+        {"read_text", [](const char* control) { rt::read_text(kWellNamed, control); }},
+        {"write_address",
+         [](const char* control) { rt::write_address(kWellNamed, control, "http://h/"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EXIT(
+            {
+                rt::load_startup_window(kWellNamed);
+                t::process_pending_events();
+                c.call_naming("编辑框1");
+                std::fprintf(stderr, "%s\n", kServedMarker);
+                answer_message_box_when_open();
+                c.call_naming("编辑框2");
+            },
+            ::testing::ExitedWithCode(255),
+            AllOf(HasSubstr(kServedMarker), HasSubstr(kMissingControlReport)));
+    }
+}
+
+}  // namespace
