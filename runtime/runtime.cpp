@@ -156,6 +156,11 @@ bool has_control(const WindowDescription& description, std::string_view name) {
 // A description that names a control it lacks is the program's own fault,
 // reported before anything is built from it.
 void check_description(const WindowDescription& description) {
+    for (const ControlDescription& control : description.controls) {
+        const std::string_view label = control.labelled_by;
+        if (!label.empty() && !has_control(description, label))
+            report_missing_control(description, label);
+    }
     for (const char* name : description.named_by_handlers) {
         if (!has_control(description, name)) report_missing_control(description, name);
     }

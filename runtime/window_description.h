@@ -83,7 +83,8 @@ struct WindowDescription {
     // The controls the program's handlers name in the run time's calls
     // (set_width, read_text, ...). Reading a description that lists a control
     // it lacks is a fatal error, so a misnamed control shows as the window is
-    // loaded, before any handler runs; a call naming a missing control is fatal too.
+    // loaded, before any handler runs; so is a `labelled_by` naming a missing
+    // control, and a call naming a missing control is fatal too.
     std::span<const char* const> named_by_handlers{};
 };
 

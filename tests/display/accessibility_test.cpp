@@ -5,8 +5,8 @@
 
 #include "program_resources.h"
 #include "runtime/runtime.h"
-#include "tests/support/testing.h"
 #include "search_window/search_window.h"
+#include "tests/support/testing.h"
 
 // The controls as assistive technologies see them through ATK: roles, names,
 // the edit box's label, the link's action. (tests/e2e/screen_reader.sh reads
@@ -47,7 +47,8 @@ TEST(Accessibility, SearchWindowControlsHaveTheirRolesAndNames) {
 }
 
 // Drawn texts as they are read, a link without text, a picture without a
-// description, and an edit box whose label is not there.
+// description, and an edit box without a label (one its window lacks is a
+// fatal error: control_names_test.cpp).
 const rt::ControlDescription kOddControls[] = {
     {.kind = ControlKind::label,
      .name = "spaced",
@@ -80,12 +81,7 @@ const rt::ControlDescription kOddControls[] = {
      .width = 50,
      .height = 50,
      .picture = resources::usage_picture_1_jpg},
-    {.kind = ControlKind::edit_box,
-     .name = "box",
-     .top = 110,
-     .width = 100,
-     .height = 20,
-     .labelled_by = "no such label"},
+    {.kind = ControlKind::edit_box, .name = "box", .top = 110, .width = 100, .height = 20},
 };
 const rt::WindowDescription kOdd{
     .title = "odd controls", .width = 200, .height = 200, .controls = kOddControls};

@@ -9,8 +9,9 @@
 #include "tests/support/testing.h"
 
 // A control name the window lacks is a fatal error, never a call that quietly
-// does nothing: in the names a description says its handlers use, as the
-// window is loaded and before any of its handlers runs, and in a handler's call.
+// does nothing: in a description (the names its handlers use, an edit box's
+// label), as the window is loaded and before any of its handlers runs, and in
+// a handler's call.
 namespace {
 
 namespace t = rt::testing;
@@ -27,7 +28,23 @@ void on_created() {
 }
 
 const rt::ControlDescription kControls[] = {
-    {.kind = rt::ControlKind::edit_box, .name = "编辑框1", .width = 80, .height = 24},
+    {.kind = rt::ControlKind::label, .name = "标签1", .width = 80, .height = 24, .text = "片名"},
+    {.kind = rt::ControlKind::edit_box,
+     .name = "编辑框1",
+     .top = 30,
+     .width = 80,
+     .height = 24,
+     .labelled_by = "标签1"},
+};
+// An edit box whose label the window lacks.
+const rt::ControlDescription kMislabelled[] = {
+    {.kind = rt::ControlKind::label, .name = "标签1", .width = 80, .height = 24, .text = "片名"},
+    {.kind = rt::ControlKind::edit_box,
+     .name = "编辑框1",
+     .top = 30,
+     .width = 80,
+     .height = 24,
+     .labelled_by = "编辑框2"},
 };
 constexpr const char* kNamesItHas[] = {"编辑框1"};
 constexpr const char* kOneNameItLacks[] = {"编辑框1", "编辑框2"};
@@ -44,6 +61,12 @@ const rt::WindowDescription kMisnamed{.title = "names",
                                       .created = on_created,
                                       .controls = kControls,
                                       .named_by_handlers = kOneNameItLacks};
+const rt::WindowDescription kMislabelledWindow{.title = "names",
+                                               .width = 200,
+                                               .height = 100,
+                                               .created = on_created,
+                                               .controls = kMislabelled,
+                                               .named_by_handlers = kNamesItHas};
 
 // Answers the report as soon as it is open, and shows the parent what it said.
 void answer_message_box_when_open() {
@@ -77,16 +100,18 @@ TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHand
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(0), HasSubstr(kCreatedMarker));
-        EXPECT_EXIT(
-            {
-                answer_message_box_when_open();
-                t::run_soon([] {  // a window loaded after all would end a modal load here
-                    if (t::window_exists(kMisnamed)) t::request_close(kMisnamed);
-                });
-                c.load_window(kMisnamed);
-            },
-            ::testing::ExitedWithCode(255),
-            AllOf(HasSubstr(kMissingControlReport), Not(HasSubstr(kCreatedMarker))));
+        for (const rt::WindowDescription* misnamed : {&kMisnamed, &kMislabelledWindow}) {
+            EXPECT_EXIT(
+                {
+                    answer_message_box_when_open();
+                    t::run_soon([misnamed] {  // a window loaded after all ends a modal load
+                        if (t::window_exists(*misnamed)) t::request_close(*misnamed);
+                    });
+                    c.load_window(*misnamed);
+                },
+                ::testing::ExitedWithCode(255),
+                AllOf(HasSubstr(kMissingControlReport), Not(HasSubstr(kCreatedMarker))));
+        }
     }
 }
 
