@@ -11,6 +11,7 @@
 #include <list>
 
 #include "runtime/web_engine.h"
+#include "runtime/web_engine/answer_time_limit.h"
 #include "runtime/web_engine/downloads.h"
 #include "runtime/web_engine/failed_loads.h"
 #include "runtime/web_engine/fullscreen.h"
@@ -127,6 +128,7 @@ class Engine : public WebEngine, public sigc::trackable {
     std::unique_ptr<Downloads> downloads;
     std::unique_ptr<PageWatch> watch;
     std::unique_ptr<FullscreenNotices> fullscreen;
+    std::unique_ptr<AnswerTimeLimit> answer_limit;
 
     explicit Engine(bool sandbox_usable);
     ~Engine() override;
@@ -195,6 +197,8 @@ Engine::Engine(bool sandbox_usable) {
     GdkRGBA white{1, 1, 1, 1};
     webkit_web_view_set_background_color(view, &white);
     connect_page_handlers(view, this);
+    // Before the downloads gate, which takes the answers it downloads for itself.
+    answer_limit = std::make_unique<AnswerTimeLimit>(view);
     explain_failed_loads(view);  // the view the person searches in, not the pages' windows
     downloads = std::make_unique<Downloads>(webkit_web_view_get_context(view));
     downloads->watch(view);
@@ -209,6 +213,7 @@ Engine::~Engine() {
     windows.clear();    // the pages it opened go first, with their views
     watch.reset();
     fullscreen.reset();
+    answer_limit.reset();
     g_signal_handlers_disconnect_by_data(view, this);
     GtkWidget* widget = GTK_WIDGET(view);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {

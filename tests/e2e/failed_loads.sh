@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A search that cannot be loaded shows a short page in Chinese saying what went
 # wrong, naming the site and telling what to do; one case a kind of failure,
-# each through a fresh program. An HTTP error answer is the service's own page,
+# each through a fresh program. A search with no answer is stopped at the time
+# limit (30 s: the one case waits that long), while a page that has begun to
+# arrive is never cut. An HTTP error answer is the service's own page,
 # and a load cancelled by a newer search shows no error page at all.
 set -euo pipefail
 source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
@@ -84,7 +86,33 @@ untrusted_certificate() {
   expect_page "$failure_title" "安全证书不受信任" "网站：$search_host"
 }
 
+# The service takes the search and never answers: after the time limit the
+# view stops waiting and says so, not before.
+no_answer_in_time() {
+  start_stand_in hang
+  rel_start_program
+  rel_search "Tom"
+  local searched=$SECONDS
+  wait_for 10 logged "so.asp?k=Tom" || fail "the search did not reach the stand-in"
+  wait_for 60 page_shows "网站的服务器长时间没有回应。" ||
+    fail "no answer was not explained; the page shows: $(page_text)"
+  [ $((SECONDS - searched)) -ge 29 ] || fail "the search was given up after $((SECONDS - searched)) s"
+  expect_page "$failure_title" "网站：$search_host" "请检查网络连接，然后再次点击“搜索”。"
+}
+
 # --- no error page
+
+# A page whose first part comes at once and the rest only after the time limit
+# is shown whole: the limit is for the answer, not for the page.
+slow_page_past_the_limit() {
+  start_stand_in trickle 33
+  rel_start_program
+  rel_search "Tom"
+  expect_page "first part of a slow page"
+  wait_for 60 page_shows "last part of a slow page" ||
+    fail "the slow page was not shown whole; the page shows: $(page_text)"
+  [[ "$(page_text)" != *"$failure_title"* ]] || fail "an error page over the slow page"
+}
 
 # HTTP error answers are pages of the service's own.
 http_error_answers() {
@@ -112,7 +140,7 @@ cancelled_by_a_new_search() {
   [[ "$(page_text)" != *"$failure_title"* ]] || fail "the cancelled search left an error page"
 }
 
-cases=(host_not_found proxy_refused cannot_connect untrusted_certificate)
+cases=(host_not_found proxy_refused cannot_connect untrusted_certificate no_answer_in_time)
 for case in "${cases[@]}"; do
   proxy_port=""
   "$case"
@@ -122,3 +150,5 @@ http_error_answers
 end_case "HTTP 500 shows the service's page"
 cancelled_by_a_new_search
 end_case "a search cancelled by a newer one shows no error page"
+slow_page_past_the_limit
+end_case "a slow page that began before the time limit is shown whole"

@@ -5,6 +5,8 @@ opens CONNECT tunnels to a TLS server with a certificate nobody trusts.
   stand_in_proxy.py LOG CERT KEY status CODE     the service's own error page
   stand_in_proxy.py LOG CERT KEY redirect BASE   302 to BASE + the request's path
   stand_in_proxy.py LOG CERT KEY hang            takes the request, never answers
+  stand_in_proxy.py LOG CERT KEY trickle SECONDS answers with the first part of a
+                                                 page at once, the rest SECONDS later
 
 Prints "port N" once it listens on 127.0.0.1; logs each request line to LOG.
 """
@@ -12,6 +14,7 @@ import socket
 import ssl
 import sys
 import threading
+import time
 from urllib.parse import urlsplit
 
 log_path, cert, key, mode = sys.argv[1:5]
@@ -66,6 +69,13 @@ def serve(client):
     elif mode == "hang":
         held.append(client)
         return
+    elif mode == "trickle":
+        # No length: the page ends when the connection closes.
+        client.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                       b"Connection: close\r\n\r\n<!DOCTYPE html><html><body>"
+                       b"<p>first part of a slow page</p>" + b" " * 4096)
+        time.sleep(float(argument))
+        client.sendall(b"<p>last part of a slow page</p></body></html>")
     client.close()
 
 
