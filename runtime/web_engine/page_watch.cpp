@@ -3,7 +3,10 @@
 
 #include "runtime/web_engine/message_page.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace rt {
@@ -24,10 +27,11 @@ constexpr const char* kWatchKey = "tavik-page-watch";
 // within it; the fresh process then still has the rest of the second that a
 // search may take to reach the service.
 constexpr auto kHangBound = 400ms;
-// On a loaded machine a healthy process answers late too: a process that
-// took long over its recent answers gets this many times its longest one,
-// up to the ceiling, before it is taken for hung. A hung page's process
-// answered at its usual pace until it hung, so the bound stays its own.
+// On a loaded machine a healthy process answers late too: the bound grows
+// with the machine's load per processor, and a process that took long over
+// its recent answers gets this many times its longest one, up to the
+// ceiling, before it is taken for hung. A hung page's process answered at its
+// usual pace until it hung, so on a quiet machine the bound stays its own.
 constexpr int kSlowAnswerMargin = 3;
 constexpr auto kLongestHangBound = 5s;
 constexpr std::size_t kRememberedAnswers = 8;
@@ -35,6 +39,16 @@ constexpr std::size_t kRememberedAnswers = 8;
 constexpr std::string_view kEngineDialogType = "WebKitScriptDialogImpl";
 // A page frozen this long with no new search is replaced by a message.
 constexpr auto kFrozenPageBound = 10s;
+
+// Runnable threads per processor this program may use, over the last minute.
+double load_per_processor() {
+    double load = 0;
+    if (getloadavg(&load, 1) != 1) return 0;
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+    return load / std::max(processors, 1);
+}
 
 }  // namespace
 
@@ -200,7 +214,9 @@ bool PageWatch::taken_for_hung() const {
 PageWatch::Clock::duration PageWatch::hang_bound() const {
     Clock::duration longest_wait{};
     for (Clock::duration wait : recent_waits_) longest_wait = std::max(longest_wait, wait);
-    Clock::duration bound = std::max<Clock::duration>(kHangBound, kSlowAnswerMargin * longest_wait);
+    auto for_load = std::chrono::duration_cast<Clock::duration>(
+        kHangBound * std::max(1.0, load_per_processor()));
+    Clock::duration bound = std::max(for_load, kSlowAnswerMargin * longest_wait);
     return std::min<Clock::duration>(bound, kLongestHangBound);
 }
 
