@@ -35,6 +35,7 @@ class PageWatch {
     struct Ping {
         unsigned number;
         Clock::time_point sent;
+        bool to_running_process;  // asked once the process was up
     };
 
     static gboolean on_tick(gpointer watch);
@@ -50,6 +51,8 @@ class PageWatch {
     void answered(unsigned number);
     void showed_life();
     bool has_page() const;
+    bool taken_for_hung() const;
+    Clock::duration hang_bound() const;
     bool unanswered_for(Clock::duration duration) const;
     void forget_process();
     void load_in_fresh_process(const std::string& address);
@@ -64,6 +67,8 @@ class PageWatch {
     guint load_deadline_source_ = 0;
     unsigned next_ping_ = 1;
     std::deque<Ping> unanswered_;
+    // How long the running process took over its latest answers.
+    std::deque<Clock::duration> recent_waits_;
     // Whether the web process has answered or loaded anything since it started.
     bool process_up_ = false;
     // The page's dialog waiting for the person, until the page runs again.

@@ -3,7 +3,10 @@
 
 #include "runtime/web_engine/message_page.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace rt {
@@ -24,10 +27,28 @@ constexpr const char* kWatchKey = "tavik-page-watch";
 // within it; the fresh process then still has the rest of the second that a
 // search may take to reach the service.
 constexpr auto kHangBound = 400ms;
+// On a loaded machine a healthy process answers late too: the bound grows
+// with the machine's load per processor, and a process that took long over
+// its recent answers gets this many times its longest one, up to the
+// ceiling, before it is taken for hung. A hung page's process answered at its
+// usual pace until it hung, so on a quiet machine the bound stays its own.
+constexpr int kSlowAnswerMargin = 3;
+constexpr auto kLongestHangBound = 5s;
+constexpr std::size_t kRememberedAnswers = 8;
 // The engine's widget for a page's alert, confirm or prompt.
 constexpr std::string_view kEngineDialogType = "WebKitScriptDialogImpl";
 // A page frozen this long with no new search is replaced by a message.
 constexpr auto kFrozenPageBound = 10s;
+
+// Runnable threads per processor this program may use, over the last minute.
+double load_per_processor() {
+    double load = 0;
+    if (getloadavg(&load, 1) != 1) return 0;
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+    return load / std::max(processors, 1);
+}
 
 }  // namespace
 
@@ -53,7 +74,7 @@ PageWatch::~PageWatch() {
 
 void PageWatch::load(const std::string& address) {
     stop_load_deadline();
-    if (!webkit_web_view_get_is_web_process_responsive(view_) || unanswered_for(kHangBound)) {
+    if (taken_for_hung()) {
         load_in_fresh_process(address);
         return;
     }
@@ -64,7 +85,7 @@ void PageWatch::load(const std::string& address) {
     if (!process_up_) return;  // a process still starting up is not judged by its answers
     if (unanswered_.empty()) ping();
     auto waited = Clock::now() - unanswered_.front().sent;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(kHangBound - waited);
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(hang_bound() - waited);
     load_deadline_source_ = g_timeout_add(std::max<long>(left.count(), 0), on_load_deadline, this);
 }
 
@@ -88,7 +109,7 @@ gboolean PageWatch::on_load_deadline(gpointer data) {
 
 void PageWatch::ping() {
     unsigned number = next_ping_++;
-    unanswered_.push_back({number, Clock::now()});
+    unanswered_.push_back({number, Clock::now(), process_up_});
     webkit_web_view_evaluate_javascript(view_, "0", -1, kPingWorld, nullptr, cancellable_,
                                         on_answer, GUINT_TO_POINTER(number));
 }
@@ -107,7 +128,13 @@ void PageWatch::on_answer(GObject* view, GAsyncResult* result, gpointer number) 
 
 void PageWatch::answered(unsigned number) {
     // The web process answers in order: every earlier question is answered.
+    auto now = Clock::now();
     while (!unanswered_.empty() && unanswered_.front().number <= number) {
+        // A question asked while the process was starting up times its start.
+        if (unanswered_.front().to_running_process) {
+            recent_waits_.push_back(now - unanswered_.front().sent);
+            if (recent_waits_.size() > kRememberedAnswers) recent_waits_.pop_front();
+        }
         unanswered_.pop_front();
     }
     showed_life();
@@ -159,7 +186,7 @@ void PageWatch::forget_dialog() {
 void PageWatch::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* watch = static_cast<PageWatch*>(data);
     if (webkit_web_view_get_is_web_process_responsive(view) ||
-        watch->unconfirmed_address_.empty()) {
+        watch->unconfirmed_address_.empty() || !watch->process_up_) {
         return;
     }
     // Not from within the engine's own notification: it goes on with the process.
@@ -176,6 +203,23 @@ bool PageWatch::has_page() const {
     return webkit_web_view_get_uri(view_) != nullptr;
 }
 
+// A process still starting up is not judged: it is slow to start on a loaded
+// machine, and a fresh one would start no faster. One that never comes up is
+// replaced by a message like a frozen page.
+bool PageWatch::taken_for_hung() const {
+    if (!process_up_) return false;
+    return !webkit_web_view_get_is_web_process_responsive(view_) || unanswered_for(hang_bound());
+}
+
+PageWatch::Clock::duration PageWatch::hang_bound() const {
+    Clock::duration longest_wait{};
+    for (Clock::duration wait : recent_waits_) longest_wait = std::max(longest_wait, wait);
+    auto for_load = std::chrono::duration_cast<Clock::duration>(
+        kHangBound * std::max(1.0, load_per_processor()));
+    Clock::duration bound = std::max(for_load, kSlowAnswerMargin * longest_wait);
+    return std::min<Clock::duration>(bound, kLongestHangBound);
+}
+
 bool PageWatch::unanswered_for(Clock::duration duration) const {
     return !unanswered_.empty() && Clock::now() - unanswered_.front().sent >= duration;
 }
@@ -186,6 +230,7 @@ void PageWatch::forget_process() {
     g_object_unref(cancellable_);
     cancellable_ = g_cancellable_new();
     unanswered_.clear();
+    recent_waits_.clear();
     process_up_ = false;
 }
 

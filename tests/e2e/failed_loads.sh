@@ -26,6 +26,7 @@ closed_port() {
 start_stand_in() {
   service_log="$work/requests.log"
   : >"$service_log"
+  : >"$work/service.out" # no earlier stand-in's port (see rel_start_service)
   /usr/bin/python3 "$stand_in" "$service_log" "$work/cert.pem" "$work/key.pem" "$@" \
     >"$work/service.out" 2>"$work/service.err" &
   service_pid=$!

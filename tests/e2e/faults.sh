@@ -73,12 +73,28 @@ fifty_pop_ups() {
   [ "$close_result" = 0 ] || fail "Esc with pop-ups open: program ended with '$close_result'"
 }
 
+# The clicks come once the first search is loading: searches written while
+# the web process is still starting up are one load, the last one. Of a burst
+# of clicks, a busy machine sends only some: the engine drops a load that the
+# next click replaces before its request is out. So the burst must end in the
+# results page, and then each click, made while the one before it loads, must
+# reach the service.
 hundred_clicks_while_loading() {
+  local results_before
+  results_before=$(count_logged "page=results")
   rel_search "__slow__"
+  wait_for 10 logged "so.asp?k=__slow__" || fail "__slow__ did not reach the service"
   xdotool mousemove --window "$window_id" "$search_button_x" "$search_button_y" \
     click --repeat 100 --delay 8 1
-  wait_for 10 eval '[ "$(count_logged "so.asp?k=__slow__")" -ge 50 ]' ||
-    fail "only $(count_logged "so.asp?k=__slow__") of the clicks reached the service"
+  wait_for 20 eval '[ "$(count_logged "page=results")" -gt "$results_before" ]' ||
+    fail "the hundred clicks did not end in the results page"
+  local click before
+  for click in 1 2 3 4 5; do
+    before=$(count_logged "so.asp?k=__slow__")
+    click_at "$search_button_x" "$search_button_y"
+    wait_for 10 eval '[ "$(count_logged "so.asp?k=__slow__")" -gt "$before" ]' ||
+      fail "click $click after the hundred did not reach the service"
+  done
 }
 
 # case | what the case leaves: running (the next search must work), no-service

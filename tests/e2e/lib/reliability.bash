@@ -55,6 +55,10 @@ wait_for() {
 rel_start_service() {
   service_log="$work/requests.log"
   : >"$service_log"
+  # Emptied before the start, not only by the redirection: the background
+  # process opens it only once it runs, and until then the port of an earlier
+  # service (stopped) would be read from it.
+  : >"$work/service.out"
   "$service_binary" --port 0 --log "$service_log" >"$work/service.out" 2>"$work/service.err" &
   service_pid=$!
   wait_for 10 grep -q '^port ' "$work/service.out" || fail "the service printed no port"
@@ -189,6 +193,7 @@ rel_start_fixed_service() {
   local what=$1 headers=$2 body=$3
   service_log="$work/requests.log"
   : >"$service_log"
+  : >"$work/service.out" # no earlier service's port (see rel_start_service)
   perl -MIO::Socket::INET -e '
     my ($log_file, $headers, $body) = @ARGV;
     my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 16,
