@@ -50,12 +50,12 @@ RangeAnswer requested_range(std::string_view header, std::size_t file_size) {
     const RangeAnswer whole{Kind::whole, {0, file_size == 0 ? 0 : file_size - 1}};
     constexpr std::string_view kUnit = "bytes=";
     if (!header.starts_with(kUnit) || header.find(',') != std::string_view::npos) return whole;
-    const std::string_view spec = header.substr(kUnit.size());
-    const std::size_t dash = spec.find('-');
+    const std::string_view range_text = header.substr(kUnit.size());
+    const std::size_t dash = range_text.find('-');
     if (dash == std::string_view::npos) return whole;
-    const auto first = parse_number(spec.substr(0, dash));
-    const auto last = parse_number(spec.substr(dash + 1));
-    const bool last_given = dash + 1 < spec.size();
+    const auto first = parse_number(range_text.substr(0, dash));
+    const auto last = parse_number(range_text.substr(dash + 1));
+    const bool last_given = dash + 1 < range_text.size();
     if ((!first && !last) || (!last && last_given)) return whole;
     if (!first) {  // "-N": the last N bytes
         if (*last == 0 || file_size == 0) return {Kind::unsatisfiable, {}};
