@@ -148,7 +148,7 @@ out.append("| --- | --- | --- |")
 for goal, got, met in goals:
     out.append(f"| {goal} | {got} | {'yes' if met else '**no**'} |")
 out.append("")
-out.append("The machine has 2 cores shared with other engineers' builds, so timings are noisy; "
+out.append("The machine has 2 cores, so timings are noisy; "
            "compare medians and look at the ranges.")
 out.append("")
 out.append("Playback: the same page in each program, the picture 320x180 and wholly in view "
