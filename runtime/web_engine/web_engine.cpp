@@ -33,6 +33,10 @@ constexpr int kSmallestEngineWindowSide = 120;
 // user searches again, rather than starting web processes in a loop.
 constexpr int kMostMessageTriesPerCrash = 2;
 constexpr const char* kMessageTriesKey = "tavik-message-tries";
+// The address the person last asked the view for, until its page commits. A
+// web process that dies meanwhile (often the previous page's, stopped for its
+// memory) must not take the person's search with it.
+constexpr const char* kAskedAddressKey = "tavik-asked-address";
 
 constexpr const char* kHelperFolder = "webkit2gtk-4.1";
 
@@ -80,11 +84,33 @@ void set_message_tries(WebKitWebView* view, int tries) {
     g_object_set_data(G_OBJECT(view), kMessageTriesKey, GINT_TO_POINTER(tries));
 }
 
+void remember_asked_address(WebKitWebView* view, const std::string& address) {
+    g_object_set_data_full(G_OBJECT(view), kAskedAddressKey, g_strdup(address.c_str()), g_free);
+}
+
+void forget_asked_address(WebKitWebView* view) {
+    g_object_set_data(G_OBJECT(view), kAskedAddressKey, nullptr);
+}
+
+// The address asked for and not yet shown, taken once: if its own page is
+// what ends the process, the second end shows the message.
+std::string take_asked_address(WebKitWebView* view) {
+    const auto* asked =
+        static_cast<const char*>(g_object_get_data(G_OBJECT(view), kAskedAddressKey));
+    std::string address = asked != nullptr ? asked : "";
+    forget_asked_address(view);
+    return address;
+}
+
 // The web process behind the view has gone (killed, crashed, out of memory):
 // the view would stay blank or frozen, so it says what happened instead.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    if (std::string asked = take_asked_address(view); !asked.empty()) {
+        webkit_web_view_load_uri(view, asked.c_str());
+        return;
+    }
     int tries = message_tries(view);
     if (tries >= kMostMessageTriesPerCrash) return;
     set_message_tries(view, tries + 1);
@@ -97,7 +123,9 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_COMMITTED) set_message_tries(view, 0);
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    set_message_tries(view, 0);
+    forget_asked_address(view);
 }
 
 class Engine;
@@ -223,6 +251,7 @@ Engine::~Engine() {
 }
 
 void Engine::load(const std::string& address) {
+    remember_asked_address(view, address);
     watch->load(address);
 }
 

@@ -27,6 +27,22 @@ web_process_killed() {
     fail "no message in the view after the crash; it shows: $(page_text)"
 }
 
+# The web process ends while the next search is on its way (a heavy page's
+# process stopped for its memory at that moment, say): the search the person
+# asked for still arrives, in a fresh process, rather than a message about the
+# page they left.
+web_process_killed_while_search_loads() {
+  search_and_wait_for_results "before crash"
+  local results_before web_process
+  results_before=$(count_logged "page=results")
+  rel_search "__slow__"
+  wait_for 10 logged "so.asp?k=__slow__" || fail "__slow__ did not reach the service"
+  web_process=$(helper_pid WebKitWebProcess) || fail "no web process"
+  kill -9 "$web_process"
+  wait_for 20 eval '[ "$(count_logged "page=results")" -gt "$results_before" ]' ||
+    fail "the search made as the web process ended did not load; the view shows: $(page_text)"
+}
+
 network_process_killed() {
   search_and_wait_for_results "before network crash"
   local network_process
@@ -101,6 +117,7 @@ hundred_clicks_while_loading() {
 # (the program must still answer Esc), ended (the case closed it itself)
 cases=(
   "web_process_killed|running"
+  "web_process_killed_while_search_loads|running"
   "network_process_killed|running"
   "service_unreachable|no-service"
   "service_never_answers|ended"
@@ -129,5 +146,5 @@ for case in "${cases[@]}"; do
     ended) ;;
   esac
   rel_stop_service
-  echo "ok: $name"
+  echo "ok: $name ($SECONDS s)"
 done

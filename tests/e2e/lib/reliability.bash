@@ -24,6 +24,10 @@ window_id=""
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${work:-}" ]; then
+    [ -s "$work/program.err" ] && { echo "--- the program's messages:" >&2; tail -n 20 "$work/program.err" >&2; }
+    [ -s "${service_log:-}" ] && { echo "--- the service's last requests:" >&2; tail -n 10 "$service_log" >&2; }
+  fi
   exit 1
 }
 
