@@ -53,7 +53,7 @@ dl_pixel() {
   import -window "$window_id" "$work/view.png" 2>/dev/null &&
     convert "$work/view.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
 }
-# The colour of each link page (download_service.pl).
+# The colour of each link page (download_answers.pl).
 link_colour() {
   case $1 in
     link) echo "srgb(204,221,238)" ;;
