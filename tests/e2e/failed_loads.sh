@@ -11,7 +11,6 @@ rel_setup
 
 readonly failure_title="无法打开网页"
 readonly search_host="so.tavik.example"
-stand_in="$TAVIK_SOURCE_DIR/tests/e2e/lib/stand_in_proxy.py"
 
 # A certificate of the search host's own name that no authority has signed.
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$search_host" \
@@ -22,16 +21,10 @@ closed_port() {
   /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# start_stand_in MODE [ARGUMENT]: the stand-in proxy (tests/e2e/lib/stand_in_proxy.py).
+# start_stand_in MODE [ARGUMENT]: the stand-in of failed_load_answers.pl.
 start_stand_in() {
-  service_log="$work/requests.log"
-  : >"$service_log"
-  : >"$work/service.out" # no earlier stand-in's port (see rel_start_service)
-  /usr/bin/python3 "$stand_in" "$service_log" "$work/cert.pem" "$work/key.pem" "$@" \
-    >"$work/service.out" 2>"$work/service.err" &
-  service_pid=$!
-  wait_for 10 grep -q '^port ' "$work/service.out" || fail "the stand-in printed no port: $(cat "$work/service.err")"
-  service_port=$(awk '$1 == "port" { print $2; exit }' "$work/service.out")
+  rel_start_stand_in stand-in \
+    script "$TAVIK_SOURCE_DIR/tests/e2e/lib/failed_load_answers.pl" "$work/cert.pem" "$work/key.pem" "$@"
 }
 
 page_shows() { [[ "$(page_text)" == *"$1"* ]]; }

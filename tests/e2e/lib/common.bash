@@ -7,6 +7,7 @@ E2E_SOURCE_DIR=${TAVIK_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../..
 E2E_BUILD_DIR=${TAVIK_BUILD_DIR:-$E2E_SOURCE_DIR/build}
 E2E_BINARY=${TAVIK_BINARY:-$E2E_BUILD_DIR/tavik-search}
 E2E_WITH_DISPLAY=$E2E_SOURCE_DIR/tools/with-display
+source "$E2E_SOURCE_DIR/tests/e2e/lib/stand_in.bash"
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tavik-e2e.XXXXXX")
 E2E_PIDS=()

@@ -1,5 +1,5 @@
 # Helpers of the download scripts: a fresh home, the stand-in service of
-# download_service.pl, and the save dialog and download window driven with
+# download_answers.pl, and the save dialog and download window driven with
 # xdotool as a person would. Source it after reliability.bash.
 #
 # After dl_make_home: $home, $download_folder (where the dialog opens).
@@ -29,14 +29,8 @@ dl_make_home() {
 dl_start_service() {
   served="$work/served.bin"
   { echo "$served_marker"; head -c 300000 /dev/urandom; } >"$served"
-  service_log="$work/requests.log"
-  : >"$service_log"
-  : >"$work/service.out"
-  perl "$TAVIK_SOURCE_DIR/tests/e2e/lib/download_service.pl" "$service_log" "$served" \
-    >"$work/service.out" 2>"$work/service.err" &
-  service_pid=$!
-  wait_for 10 grep -q '^port ' "$work/service.out" || fail "the download service printed no port"
-  service_port=$(awk '$1 == "port" { print $2; exit }' "$work/service.out")
+  rel_start_stand_in "download service" \
+    script "$TAVIK_SOURCE_DIR/tests/e2e/lib/download_answers.pl" "$served"
 }
 
 # The program with the fresh home and a session bus of its own. No desktop
@@ -59,7 +53,7 @@ dl_pixel() {
   import -window "$window_id" "$work/view.png" 2>/dev/null &&
     convert "$work/view.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
 }
-# The colour of each link page (download_service.pl).
+# The colour of each link page (download_answers.pl).
 link_colour() {
   case $1 in
     link) echo "srgb(204,221,238)" ;;

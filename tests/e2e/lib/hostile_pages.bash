@@ -12,72 +12,12 @@
 # A page asks for /loaded once loaded and for /spinning as it starts to spin.
 # The allocating pages stop at 3 GiB, so that a run never threatens the machine.
 # Each request is logged with the time it arrived: "<seconds> <request line>".
-# Source after reliability.bash; sets $service_log, $service_pid, $service_port.
+# The pages are in hostile_answers.pl. Source after reliability.bash;
+# hostile_start_service sets $service_pid and $service_port.
 
 hostile_start_service() {
-  service_log="$work/requests.log"
-  : >"$service_log"
-  perl -MIO::Socket::INET -MTime::HiRes=time -e '
-    my $log_file = shift;
-    my $spin = "new Image().src = \x27/spinning\x27; for (;;) {}";
-    my %pages = (
-      "__loop_at_load__" => qq{<p>loop at load</p><script>
-        onload = function () { setTimeout(function () { $spin }, 200); };</script>},
-      "__loop_on_click__" => qq{<body style="margin:0"><button
-        style="width:100%;height:600px" onclick="$spin">loop on click</button></body>},
-      "__allocate__" => q{<p>allocating</p><script>
-        var kept = [];
-        function allocate() {
-          for (var i = 0; i < 16 && kept.length < 768; ++i) {
-            var block = new Uint8Array(4 << 20); block.fill(1); kept.push(block);
-          }
-          if (kept.length < 768) setTimeout(allocate, 0);
-        }
-        onload = function () { setTimeout(allocate, 100); };</script>},
-      "__allocate_hard__" => q{<p>allocating</p><script>
-        var kept = [];
-        onload = function () { setTimeout(function () {
-          while (kept.length < 768) { var block = new Uint8Array(4 << 20); block.fill(1); kept.push(block); }
-        }, 100); };</script>},
-      "__alert__" => q{<p>asking</p><script>
-        onload = function () {
-          setTimeout(function () { alert("hello"); new Image().src = "/alerted"; }, 100);
-        };</script>},
-      "__slow__" => q{<p>slow but answering</p><script>
-        var beats = 0;
-        setInterval(function () {
-          var until = Date.now() + 300;
-          while (Date.now() < until) {}
-          new Image().src = "/alive?" + (++beats);
-        }, 500);</script>},
-    );
-    my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 16,
-                                       ReuseAddr => 1) or die "listen: $!";
-    $SIG{CHLD} = "IGNORE"; $| = 1;
-    print "port ", $server->sockport, "\n";
-    while (1) {
-      my $client = $server->accept or next;
-      if (fork()) { close $client; next; }
-      my $request = <$client>;
-      exit 0 unless defined $request;
-      while (my $header = <$client>) { last if $header =~ /^\r?\n$/; }
-      open(my $log, ">>", $log_file) or die;
-      printf $log "%.3f %s", time, $request;
-      close $log;
-      my ($name) = $request =~ /[?&]k=([^& ]*)/;
-      my $body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>results</title>" .
-        "<script>addEventListener(\"load\", function () { new Image().src = \"/loaded\"; });" .
-        "</script></head>" .
-        ($name && exists $pages{$name} ? $pages{$name} : "<p>results for " . ($name // "") . "</p>") .
-        "</html>";
-      print $client "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n",
-        "Cache-Control: no-store\r\nContent-Length: ", length($body),
-        "\r\nConnection: close\r\n\r\n", $body;
-      exit 0;
-    }' "$service_log" >"$work/service.out" 2>"$work/service.err" &
-  service_pid=$!
-  wait_for 10 grep -q '^port ' "$work/service.out" || fail "the hostile page service printed no port"
-  service_port=$(awk '$1 == "port" { print $2; exit }' "$work/service.out")
+  rel_start_stand_in "hostile page service" --log-as timed \
+    script "$TAVIK_SOURCE_DIR/tests/e2e/lib/hostile_answers.pl"
 }
 
 # Time the search for the film name arrived (seconds), or nothing.

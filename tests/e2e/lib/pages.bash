@@ -11,39 +11,10 @@ mkdir -p "$PAGES_DIR"
 # pages_start: the service on a free port; sets PAGES_PORT.
 pages_start() {
   : >"$PAGES_LOG"
-  perl -MIO::Socket::INET -e '
-    my ($folder, $log_file) = @ARGV;
-    my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 16,
-                                       ReuseAddr => 1) or die "listen: $!";
-    open(my $log, ">>", $log_file) or die; $log->autoflush(1); $| = 1;
-    $SIG{CHLD} = "IGNORE";
-    print "port ", $server->sockport, "\n";
-    while (1) {
-      my $client = $server->accept or next;
-      if (fork()) { close $client; next; }  # a connection opened ahead holds up nobody
-      my $line = <$client>;
-      exit 0 unless defined $line;
-      while (my $header = <$client>) { last if $header =~ /^\r?\n$/; }
-      my ($target) = $line =~ m{^\S+ (?:http://[^/]*)?(\S*)};
-      print $log "$target\n";
-      my ($name) = $target =~ m{^/so\.asp\?k=(\w+)} ? ("$1.html") :
-                   $target =~ m{^/(\w+)$} ? ("$1.html") : $target =~ m{^/(\w+\.webm)$};
-      my $type = defined $name && $name =~ /webm$/ ? "video/webm" : "text/html; charset=utf-8";
-      if ($target =~ m{^/report\?}) {
-        print $client "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
-      } elsif (defined $name && open(my $page, "<", "$folder/$name")) {
-        local $/; my $body = <$page>;
-        print $client "HTTP/1.1 200 OK\r\nContent-Type: $type\r\n",
-          "Cache-Control: no-store\r\nContent-Length: ", length($body),
-          "\r\nConnection: close\r\n\r\n", $body;
-      } else {
-        print $client "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      }
-      exit 0;
-    }' "$PAGES_DIR" "$PAGES_LOG" >"$E2E_TMP/pages.out" 2>&1 &
-  E2E_PIDS+=($!)
-  wait_until 10 grep -qs '^port ' "$E2E_TMP/pages.out" || fail "the stand-in site printed no port"
-  PAGES_PORT=$(awk '$1 == "port" { print $2; exit }' "$E2E_TMP/pages.out")
+  start_stand_in_service "$E2E_TMP/pages" --log "$PAGES_LOG" --log-as target folder "$PAGES_DIR" ||
+    fail "the stand-in site printed no port: $(cat "$E2E_TMP/pages.err")"
+  E2E_PIDS+=("$LISTENER_PID")
+  PAGES_PORT=$LISTENER_PORT
 }
 
 # pages_program: the program with the stand-in site as its proxy (start_program's variables).

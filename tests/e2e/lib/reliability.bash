@@ -2,9 +2,12 @@
 # service, the real program pointed at it through http_proxy, and input sent
 # with xdotool. Source it from a test script that runs under set -euo pipefail.
 #
-# After rel_setup: $work (a fresh folder removed at exit), $service_log.
+# After rel_setup: $work (a fresh folder removed at exit), $service_log (where
+# the services started here log their requests).
 # After rel_start_program: $program_pid (the program itself), $launcher_pid
 # (what was started: the program or a wrapper around it), $window_id.
+
+source "$(dirname "${BASH_SOURCE[0]}")/stand_in.bash"
 
 service_binary="${TAVIK_BUILD_DIR:?TAVIK_BUILD_DIR must name the build directory}/tools/sample_service/sample-search-service"
 program_binary="${TAVIK_BINARY:?TAVIK_BINARY must name the program}"
@@ -41,6 +44,7 @@ rel_cleanup() {
 
 rel_setup() {
   work=$(mktemp -d)
+  service_log="$work/requests.log"
   trap rel_cleanup EXIT
   command -v xdotool >/dev/null || fail "xdotool is needed"
 }
@@ -56,17 +60,28 @@ wait_for() {
   done
 }
 
-rel_start_service() {
-  service_log="$work/requests.log"
+# rel_listen WHAT COMMAND...: a service on a free port (see start_listener),
+# with $service_log emptied first; sets service_pid and service_port. WHAT
+# names it in a failure.
+rel_listen() {
+  local what=$1
+  shift
   : >"$service_log"
-  # Emptied before the start, not only by the redirection: the background
-  # process opens it only once it runs, and until then the port of an earlier
-  # service (stopped) would be read from it.
-  : >"$work/service.out"
-  "$service_binary" --port 0 --log "$service_log" >"$work/service.out" 2>"$work/service.err" &
-  service_pid=$!
-  wait_for 10 grep -q '^port ' "$work/service.out" || fail "the service printed no port"
-  service_port=$(awk '$1 == "port" { print $2; exit }' "$work/service.out")
+  start_listener "$work/service" "$@" || fail "the $what printed no port: $(cat "$work/service.err")"
+  service_pid=$LISTENER_PID
+  service_port=$LISTENER_PORT
+}
+
+rel_start_service() {
+  rel_listen service "$service_binary" --port 0 --log "$service_log"
+}
+
+# rel_start_stand_in WHAT ARGUMENTS...: a stand-in search service of
+# stand_in_service.pl (see there) that logs to $service_log.
+rel_start_stand_in() {
+  local what=$1
+  shift
+  rel_listen "$what" perl "$STAND_IN_SERVICE" --log "$service_log" "$@"
 }
 
 rel_stop_service() {
@@ -194,33 +209,7 @@ page_text() {
 # answer: the header lines HEADERS (each ending in CRLF) and BODY. Logs
 # request lines to $service_log. WHAT names it in a failure.
 rel_start_fixed_service() {
-  local what=$1 headers=$2 body=$3
-  service_log="$work/requests.log"
-  : >"$service_log"
-  : >"$work/service.out" # no earlier service's port (see rel_start_service)
-  perl -MIO::Socket::INET -e '
-    my ($log_file, $headers, $body) = @ARGV;
-    my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 16,
-                                       ReuseAddr => 1) or die "listen: $!";
-    open(my $log, ">>", $log_file) or die; $log->autoflush(1); $| = 1;
-    $SIG{CHLD} = "IGNORE";
-    print "port ", $server->sockport, "\n";
-    while (1) {
-      my $client = $server->accept or next;
-      # One process a connection, as servers are: a connection the engine
-      # opened ahead and has not used yet must not hold up the others.
-      if (fork()) { close $client; next; }
-      my $request = <$client>;
-      exit 0 unless defined $request;
-      while (my $header = <$client>) { last if $header =~ /^\r?\n$/; }
-      print $log $request;
-      print $client "HTTP/1.1 200 OK\r\n", $headers,
-        "Content-Length: ", length($body), "\r\nConnection: close\r\n\r\n", $body;
-      exit 0;
-    }' "$service_log" "$headers" "$body" >"$work/service.out" 2>"$work/service.err" &
-  service_pid=$!
-  wait_for 10 grep -q '^port ' "$work/service.out" || fail "the $what service printed no port"
-  service_port=$(awk '$1 == "port" { print $2; exit }' "$work/service.out")
+  rel_start_stand_in "$1 service" fixed "$2" "$3"
 }
 
 # A stand-in search service whose page keeps everything a page can keep: a

@@ -1,19 +1,16 @@
-#!/usr/bin/perl
-# A stand-in search service (an HTTP proxy) for the download tests. The film
-# name picks the results page: pages that start downloads by themselves, and
-# a page whose whole area is one link, for a person's click. Files:
+# Answers of stand_in_service.pl for the download tests. The film name picks
+# the results page: pages that start downloads by themselves, and a page whose
+# whole area is one link, for a person's click. Files:
 #   /file.bin    the file's bytes (application/octet-stream)
 #   /hostile     the same, as an attachment named "../../.bashrc"
 #   /setup.exe   the same, for <a download>
 #   /dropped     half of what its length promises, then the connection closes
 #   /slow        the file's bytes a little at a time, over several seconds
-# Usage: download_service.pl LOG FILE_BYTES_PATH; prints "port N". Logs
-# request lines to LOG.
+# Its one argument: the file holding those bytes.
 use strict;
 use warnings;
-use IO::Socket::INET;
 
-my ($log_file, $bytes_file) = @ARGV;
+my ($bytes_file) = @ARGV;
 open(my $bytes_in, "<:raw", $bytes_file) or die "$bytes_file: $!";
 my $bytes = do { local $/; <$bytes_in> };
 close $bytes_in;
@@ -59,29 +56,23 @@ sub page {
 }
 
 sub answer {
-  my ($client, $status, $headers, $body) = @_;
-  print $client "HTTP/1.1 $status\r\n", $headers, "Content-Length: ", length($body),
-    "\r\nConnection: close\r\n\r\n", $body;
-}
-
-sub serve {
   my ($client, $target) = @_;
-  my ($path, $query) = $target =~ m{^(?:https?://[^/]+)?([^?]*)\??(.*)$};
+  my ($path, $query) = $target =~ m{^([^?]*)\??(.*)$};
   my $file_type = "Content-Type: application/octet-stream\r\n";
   if ($path eq "/so.asp") {
     my ($name) = $query =~ /(?:^|&)k=([^&]*)/;
     $name //= "";
     if ($name eq "file") {  # the search's own answer is a file
-      answer($client, "200 OK", $file_type, $bytes);
+      respond($client, "200 OK", $file_type, $bytes);
       return;
     }
     my $body = $page_started{$name} // $link_pages{$name} // "<p>no such case</p>";
-    answer($client, "200 OK", "Content-Type: text/html; charset=utf-8\r\n",
+    respond($client, "200 OK", "Content-Type: text/html; charset=utf-8\r\n",
       page("<p>case $name</p>$body"));
   } elsif ($path eq "/file.bin" || $path eq "/setup.exe") {
-    answer($client, "200 OK", $file_type, $bytes);
+    respond($client, "200 OK", $file_type, $bytes);
   } elsif ($path eq "/hostile") {
-    answer($client, "200 OK",
+    respond($client, "200 OK",
       $file_type . "Content-Disposition: attachment; filename=\"../../.bashrc\"\r\n", $bytes);
   } elsif ($path eq "/dropped") {
     print $client "HTTP/1.1 200 OK\r\n$file_type", "Content-Length: ", 2 * length($bytes),
@@ -96,28 +87,8 @@ sub serve {
       select(undef, undef, undef, 0.25);
     }
   } else {
-    answer($client, "204 No Content", "", "");
+    respond($client, "204 No Content", "", "");
   }
 }
 
-my $server = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 16,
-                                   ReuseAddr => 1) or die "listen: $!";
-open(my $log, ">>", $log_file) or die "$log_file: $!";
-$log->autoflush(1);
-$| = 1;
-$SIG{CHLD} = "IGNORE";
-print "port ", $server->sockport, "\n";
-while (1) {
-  my $client = $server->accept or next;
-  # One process a connection: a connection the engine opened ahead and has
-  # not used yet must not hold up the others.
-  if (fork()) { close $client; next; }
-  $client->autoflush(1);
-  my $request = <$client>;
-  exit 0 unless defined $request;
-  while (my $header = <$client>) { last if $header =~ /^\r?\n$/; }
-  print $log $request;
-  my (undef, $target) = split / /, $request;
-  serve($client, $target // "");
-  exit 0;
-}
+1;
