@@ -76,8 +76,7 @@ void init_link_action(gpointer interface, gpointer) {
     action->do_action = [](AtkAction* link, gint index) -> gboolean {
         Presented* control = presented(link);
         if (index != 0 || control == nullptr) return FALSE;
-        control->activate_soon();
-        return TRUE;
+        return control->activate_soon() ? TRUE : FALSE;
     };
     action->get_name = [](AtkAction*, gint index) -> const gchar* {
         return index == 0 ? "click" : nullptr;

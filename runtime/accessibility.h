@@ -27,7 +27,8 @@ class Presented {
     // its picture shows.
     virtual const std::string& spoken_name() const = 0;
     // The link's action: what a click does, done from the event loop soon after.
-    virtual void activate_soon() {}
+    // False when the control refuses: its window waits behind a modal one.
+    virtual bool activate_soon() { return false; }
     // Link: whether a click has opened its target.
     virtual bool visited() const { return false; }
 

@@ -234,9 +234,12 @@ Gtk::Widget& BuiltWindow::build_control(Control& control) {
         case ControlKind::transparent_label:
             control.owned = std::make_unique<TextLabel>(d);
             break;
-        case ControlKind::hyperlink_box:
-            control.owned = std::make_unique<HyperlinkBox>(d);
+        case ControlKind::hyperlink_box: {
+            auto link = std::make_unique<HyperlinkBox>(d);
+            link->blocked = [this] { return !enabled_; };
+            control.owned = std::move(link);
             break;
+        }
         case ControlKind::edit_box: {
             auto entry = std::make_unique<Gtk::Entry>();
             entry->set_has_frame(true);
@@ -247,8 +250,10 @@ Gtk::Widget& BuiltWindow::build_control(Control& control) {
         case ControlKind::button: {
             auto button = std::make_unique<Gtk::Button>(d.text);
             Handler handler = d.clicked;
+            // Clicks are filtered out while a modal window is open, but an
+            // assistive technology's action reaches the button directly.
             button->signal_clicked().connect([this, handler] {
-                if (on_clicked && handler != nullptr) on_clicked(handler);
+                if (enabled_ && on_clicked && handler != nullptr) on_clicked(handler);
             });
             control.owned = std::move(button);
             break;

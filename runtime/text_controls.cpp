@@ -161,8 +161,10 @@ void HyperlinkBox::open_target() {
 
 // Once the assistive technology's request is answered: opening the target
 // starts a program, which takes a while.
-void HyperlinkBox::activate_soon() {
+bool HyperlinkBox::activate_soon() {
+    if (blocked()) return false;
     Glib::signal_idle().connect_once(sigc::mem_fun(*this, &HyperlinkBox::open_target));
+    return true;
 }
 
 void HyperlinkBox::set_hovered(bool hovered) {

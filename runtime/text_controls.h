@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm.h>
+#include <functional>
 
 #include <string>
 
@@ -55,7 +56,10 @@ class HyperlinkBox : public PresentedAs, public AsksForNoSize<Gtk::EventBox>, pu
     bool visited() const override { return visited_; }
     void open_target();
     const std::string& spoken_name() const override { return spoken_; }
-    void activate_soon() override;
+    bool activate_soon() override;
+    // Whether the window it is in waits behind a modal window: then an
+    // assistive technology's action is refused, as a click would be.
+    std::function<bool()> blocked = [] { return false; };
 
   protected:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;

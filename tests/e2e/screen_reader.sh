@@ -28,6 +28,10 @@ reader() {
   "${READER[@]}" "$E2E_PID" "$@" || fail "reading through AT-SPI: $1 $2 failed (above)"
 }
 
+usage_window_count() {
+  xdotool search --onlyvisible --pid "$E2E_PID" --name "使用说明" 2>/dev/null | wc -l
+}
+
 check_both_windows() {
   local desktop="$E2E_TMP/desktop" environment
   environment=$(make_desktop "$desktop" "x-scheme-handler/http;" "x-scheme-handler/http")
@@ -49,6 +53,19 @@ check_both_windows() {
   read -r x y < <(client_to_screen "$E2E_WIN" "$USAGE_BUTTON_X" "$USAGE_BUTTON_Y")
   xdotool mousemove "$x" "$y" click 1
   reader usage-window "$ADDRESS"
+  # The usage window is modal: what a screen reader does to the search window
+  # meanwhile must do nothing, as a click there does nothing.
+  local searches_before usage_windows_before usage_windows
+  searches_before=$(grep -c "so.asp" "$SEARCH_WORK/requests.log" || true)
+  usage_windows_before=$(usage_window_count)
+  reader act-behind-usage-window "$ADDRESS"
+  sleep 2
+  [ "$(grep -c "so.asp" "$SEARCH_WORK/requests.log" || true)" = "$searches_before" ] ||
+    fail "the 搜索 button's action behind the usage window started a search"
+  [ "$(wc -l <"$desktop/opened")" = 1 ] || fail "the link's action behind the usage window opened the site"
+  usage_windows=$(usage_window_count)
+  [ "$usage_windows" = "$usage_windows_before" ] ||
+    fail "the 使用说明 button's action behind the usage window opened another ($usage_windows shown)"
   process_running "$E2E_PID" || fail "the program ended"
 }
 e2e_dispatch "$@"

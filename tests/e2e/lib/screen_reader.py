@@ -179,10 +179,22 @@ def check_usage_window(pid, site):
             raise Failure(f"image «{description}» is {image.getImageSize()}, its box is {size}")
 
 
+def act_behind_usage_window(pid, site):
+    """The search window's controls, acted on while the usage window is open.
+    The bridge answers every action at once and does it later, so what they
+    did is read afterwards from the service's log and the desktop's."""
+    wait_for(30, lambda: frame(pid, USAGE_TITLE), "usage window")
+    window = wait_for(30, lambda: frame(pid, SEARCH_TITLE_START), "search window")
+    one(window, "link", site).queryAction().doAction(0)
+    one(window, "push button", "搜索").queryAction().doAction(0)
+    one(window, "push button", "使用说明").queryAction().doAction(0)
+    print("# behind the usage window: the actions of the link and both buttons were sent")
+
+
 def main():
     pid, step, argument = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     steps = {"search-window": check_search_window, "search": search, "open-link": open_link,
-             "usage-window": check_usage_window}
+             "usage-window": check_usage_window, "act-behind-usage-window": act_behind_usage_window}
     try:
         steps[step](pid, argument)
     except Failure as failure:
