@@ -133,8 +133,8 @@ void destroy_window(BuiltWindow* window) {
     destroyed->toplevel().hide();
     // Deleted once control is back in the loop: this may run inside one of
     // the window's own signal handlers.
-    auto* retired = destroyed.release();
-    Glib::signal_idle().connect_once([retired] { delete retired; }, Glib::PRIORITY_HIGH);
+    Glib::signal_idle().connect_once(
+        [retired = std::shared_ptr<BuiltWindow>(std::move(destroyed))] {}, Glib::PRIORITY_HIGH);
     for (auto& waiter : state().waiters) {
         if (waiter.window == window && waiter.loop) waiter.loop->quit();
     }
@@ -153,9 +153,24 @@ bool has_control(const WindowDescription& description, std::string_view name) {
                 "”的控件。");
 }
 
-// A description that names a control it lacks is the program's own fault,
-// reported before anything is built from it.
+// Two controls of one name would leave every call by that name to the first.
+void check_names_unique(const WindowDescription& description) {
+    const auto& controls = description.controls;
+    for (auto control = controls.begin(); control != controls.end(); ++control) {
+        const std::string_view name = control->name;
+        if (std::any_of(controls.begin(), control, [name](const ControlDescription& earlier) {
+                return earlier.name == name;
+            })) {
+            fatal_error(std::string("窗口“") + description.title + "”有两个名为“" +
+                        std::string(name) + "”的控件。");
+        }
+    }
+}
+
+// A description that names a control it lacks, or two controls alike, is the
+// program's own fault, reported before anything is built from it.
 void check_description(const WindowDescription& description) {
+    check_names_unique(description);
     for (const ControlDescription& control : description.controls) {
         const std::string_view label = control.labelled_by;
         if (!label.empty() && !has_control(description, label))

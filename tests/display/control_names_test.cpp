@@ -22,6 +22,7 @@ using ::testing::Not;
 constexpr const char* kCreatedMarker = "created handler ran";
 constexpr const char* kServedMarker = "the existing control was served";
 constexpr const char* kMissingControlReport = "message box: 窗口“names”没有名为“编辑框2”的控件。";
+constexpr const char* kTwiceNamedReport = "message box: 窗口“names”有两个名为“编辑框1”的控件。";
 
 void on_created() {
     std::fprintf(stderr, "%s\n", kCreatedMarker);
@@ -46,6 +47,11 @@ const rt::ControlDescription kMislabelled[] = {
      .height = 24,
      .labelled_by = "编辑框2"},
 };
+// Two edit boxes of one name.
+const rt::ControlDescription kTwiceNamed[] = {
+    {.kind = rt::ControlKind::edit_box, .name = "编辑框1", .width = 80, .height = 24},
+    {.kind = rt::ControlKind::edit_box, .name = "编辑框1", .top = 30, .width = 80, .height = 24},
+};
 constexpr const char* kNamesItHas[] = {"编辑框1"};
 constexpr const char* kOneNameItLacks[] = {"编辑框1", "编辑框2"};
 
@@ -67,6 +73,12 @@ const rt::WindowDescription kMislabelledWindow{.title = "names",
                                                .created = on_created,
                                                .controls = kMislabelled,
                                                .named_by_handlers = kNamesItHas};
+const rt::WindowDescription kTwiceNamedWindow{.title = "names",
+                                              .width = 200,
+                                              .height = 100,
+                                              .created = on_created,
+                                              .controls = kTwiceNamed,
+                                              .named_by_handlers = kNamesItHas};
 
 // Answers the report as soon as it is open, and shows the parent what it said.
 void answer_message_box_when_open() {
@@ -100,7 +112,13 @@ TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHand
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(0), HasSubstr(kCreatedMarker));
-        for (const rt::WindowDescription* misnamed : {&kMisnamed, &kMislabelledWindow}) {
+        const struct {
+            const rt::WindowDescription* window;
+            const char* report;
+        } misnamed_windows[] = {{&kMisnamed, kMissingControlReport},
+                                {&kMislabelledWindow, kMissingControlReport},
+                                {&kTwiceNamedWindow, kTwiceNamedReport}};
+        for (const auto& [misnamed, report] : misnamed_windows) {
             EXPECT_EXIT(
                 {
                     answer_message_box_when_open();
@@ -110,7 +128,7 @@ TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHand
                     c.load_window(*misnamed);
                 },
                 ::testing::ExitedWithCode(255),
-                AllOf(HasSubstr(kMissingControlReport), Not(HasSubstr(kCreatedMarker))));
+                AllOf(HasSubstr(report), Not(HasSubstr(kCreatedMarker))));
         }
     }
 }
