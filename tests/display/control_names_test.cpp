@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "runtime/runtime.h"
@@ -55,30 +56,21 @@ const rt::ControlDescription kTwiceNamed[] = {
 constexpr const char* kNamesItHas[] = {"编辑框1"};
 constexpr const char* kOneNameItLacks[] = {"编辑框1", "编辑框2"};
 
-const rt::WindowDescription kWellNamed{.title = "names",
-                                       .width = 200,
-                                       .height = 100,
-                                       .created = on_created,
-                                       .controls = kControls,
-                                       .named_by_handlers = kNamesItHas};
-const rt::WindowDescription kMisnamed{.title = "names",
-                                      .width = 200,
-                                      .height = 100,
-                                      .created = on_created,
-                                      .controls = kControls,
-                                      .named_by_handlers = kOneNameItLacks};
-const rt::WindowDescription kMislabelledWindow{.title = "names",
-                                               .width = 200,
-                                               .height = 100,
-                                               .created = on_created,
-                                               .controls = kMislabelled,
-                                               .named_by_handlers = kNamesItHas};
-const rt::WindowDescription kTwiceNamedWindow{.title = "names",
-                                              .width = 200,
-                                              .height = 100,
-                                              .created = on_created,
-                                              .controls = kTwiceNamed,
-                                              .named_by_handlers = kNamesItHas};
+// A small window of the given controls whose handlers name the given controls.
+constexpr rt::WindowDescription names_window(std::span<const rt::ControlDescription> controls,
+                                             std::span<const char* const> named_by_handlers) {
+    return {.title = "names",
+            .width = 200,
+            .height = 100,
+            .created = on_created,
+            .controls = controls,
+            .named_by_handlers = named_by_handlers};
+}
+
+const rt::WindowDescription kWellNamed = names_window(kControls, kNamesItHas);
+const rt::WindowDescription kMisnamed = names_window(kControls, kOneNameItLacks);
+const rt::WindowDescription kMislabelledWindow = names_window(kMislabelled, kNamesItHas);
+const rt::WindowDescription kTwiceNamedWindow = names_window(kTwiceNamed, kNamesItHas);
 
 // Answers the report as soon as it is open, and shows the parent what it said.
 void answer_message_box_when_open() {
