@@ -1,5 +1,5 @@
 #include "app/routines.h"
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "search_window/search_window.h"
 
 int main() {

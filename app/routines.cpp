@@ -1,6 +1,6 @@
 #include "app/routines.h"
 
-#include "runtime/visual_style.h"
+#include "runtime/style/visual_style.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include "app/resources.h"
 #include "app/routines.h"
 #include "build_config.h"
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "search_window/texts.h"
 #include "usage_window/usage_window.h"
 

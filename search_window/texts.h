@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/text.h"
+#include "runtime/text/text.h"
 
 // Text length and join texts over the run time's texts. No text (nullptr)
 // counts as the empty text.

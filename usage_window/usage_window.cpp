@@ -3,7 +3,7 @@
 #include "app/resources.h"
 #include "build_config.h"
 #include "program_resources.h"
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 
 namespace usage_window {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/window_description.h"
+#include "runtime/description/window_description.h"
 
 namespace usage_window {
 

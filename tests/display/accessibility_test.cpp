@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "program_resources.h"
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "search_window/search_window.h"
 #include "tests/support/testing.h"
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "tests/support/testing.h"
 
 // A control name the window lacks is a fatal error, never a call that quietly

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "search_window/search_window.h"
 #include "tests/support/testing.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "program_resources.h"
-#include "runtime/face_colour.h"
-#include "runtime/runtime.h"
+#include "runtime/style/face_colour.h"
+#include "runtime/window/window.h"
 #include "tests/support/testing.h"
 
 // A picture box whose picture cannot be decoded shows the face colour only,

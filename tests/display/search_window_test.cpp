@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "search_window/search_window.h"
 #include "tests/support/testing.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "search_window/search_window.h"
 #include "tests/support/testing.h"
 #include "usage_window/usage_window.h"

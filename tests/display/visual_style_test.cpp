@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/visual_style.h"
+#include "runtime/style/visual_style.h"
 #include "tests/support/visual_style_testing.h"
 
 namespace rt {

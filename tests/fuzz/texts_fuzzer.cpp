@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "runtime/window/window.h"
 #include "search_window/texts.h"
 #include "tests/support/testing.h"
 

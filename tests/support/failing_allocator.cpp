@@ -2,7 +2,7 @@
 // heap that hands out a set number of blocks and then answers as an
 // exhausted heap does. Needs no toolkit, so the fuzzer links it too.
 
-#include "runtime/text.h"
+#include "runtime/text/text.h"
 #include "tests/support/testing.h"
 
 namespace rt::testing {

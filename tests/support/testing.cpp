@@ -10,11 +10,11 @@
 #include <memory>
 #include <utility>
 
-#include "runtime/built_window.h"
-#include "runtime/loaded_windows.h"
-#include "runtime/picture_box.h"
-#include "runtime/runtime.h"
-#include "runtime/text_controls.h"
+#include "runtime/controls/picture_box.h"
+#include "runtime/controls/text_controls.h"
+#include "runtime/window/built_window.h"
+#include "runtime/window/loaded_windows.h"
+#include "runtime/window/window.h"
 
 namespace rt::testing {
 namespace {

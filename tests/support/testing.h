@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/window_description.h"
+#include "runtime/description/window_description.h"
 
 // What tests may look at and do to the run time and its windows, without the
 // toolkit's types.

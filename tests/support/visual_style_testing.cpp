@@ -1,8 +1,8 @@
 #include "tests/support/visual_style_testing.h"
 
-#include "runtime/colour.h"
-#include "runtime/face_colour.h"
-#include "runtime/visual_style_sheet.h"
+#include "runtime/style/colour.h"
+#include "runtime/style/face_colour.h"
+#include "runtime/style/visual_style_sheet.h"
 #include "tests/support/testing.h"
 
 #include <gtkmm.h>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/visual_style.h"
-#include "runtime/window_description.h"
+#include "runtime/description/window_description.h"
+#include "runtime/style/visual_style.h"
 
 // What tests of the visual style may make and look at, without the toolkit's
 // types: single controls drawn offscreen in a chosen look state.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "program_resources.h"
-#include "runtime/jpeg_picture.h"
+#include "runtime/controls/jpeg_picture.h"
 
 namespace {
 

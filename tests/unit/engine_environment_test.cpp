@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/engine_environment.h"
+#include "runtime/web/engine_environment.h"
 
 namespace {
 

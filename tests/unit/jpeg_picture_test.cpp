@@ -1,4 +1,4 @@
-#include "runtime/jpeg_picture.h"
+#include "runtime/controls/jpeg_picture.h"
 
 #include <gtest/gtest.h>
 

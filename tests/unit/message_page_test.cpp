@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/web_engine/message_page.h"
+#include "runtime/web/engine/message_page.h"
 
 namespace {
 

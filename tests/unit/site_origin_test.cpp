@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/site_origin.h"
+#include "runtime/web/site_origin.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/visual_style_sheet.h"
+#include "runtime/style/visual_style_sheet.h"
 
 namespace {
 

@@ -1,0 +1,498 @@
+#include "runtime/web/engine/downloads.h"
+
+#include <fcntl.h>
+#include <gtkmm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string_view>
+#include <utility>
+
+#include "runtime/web/engine/download_name.h"
+#include "runtime/web/engine/download_window.h"
+
+namespace rt {
+namespace {
+
+constexpr const char* kWatcherKey = "tavik-downloads";
+constexpr const char* kRecordKey = "tavik-navigations";
+// A page starts navigations all the time; the person's click is one of the
+// last few.
+constexpr std::size_t kRememberedNavigations = 32;
+// Never more than read and write for its owner, read for the others.
+constexpr mode_t kMostFileMode = 0644;
+// Written beside the chosen file while it downloads, then renamed to it.
+constexpr const char* kPartialFileTemplate = ".tavik-download-XXXXXX";
+constexpr const char* kEnginePartialSuffix = ".wkdownload";
+constexpr const char* kConnectionLost = "连接中断，文件没有下载完";
+constexpr const char* kDiskFull = "磁盘已满";
+constexpr const char* kCannotWrite = "无法写入所选的位置";
+
+// Who started each recent navigation of a view: the page, or the person.
+struct Navigation {
+    std::string address;
+    bool by_person = false;
+};
+using Navigations = std::deque<Navigation>;
+
+// A pop-up's own load (and its redirects) is the page's, even when the
+// engine counts it as the click that opened the pop-up.
+enum class PopupLoad { none, awaited, running };
+
+struct ViewRecord {
+    Navigations navigations;
+    PopupLoad popup_load = PopupLoad::none;
+};
+
+std::string without_fragment(const char* address) {
+    std::string_view text(address != nullptr ? address : "");
+    return std::string(text.substr(0, text.find('#')));
+}
+
+ViewRecord& record_of(WebKitWebView* view) {
+    auto* found = static_cast<ViewRecord*>(g_object_get_data(G_OBJECT(view), kRecordKey));
+    if (found != nullptr) return *found;
+    auto made = std::make_unique<ViewRecord>();
+    found = made.get();
+    g_object_set_data_full(G_OBJECT(view), kRecordKey, made.release(), [](gpointer data) {
+        std::unique_ptr<ViewRecord> released(static_cast<ViewRecord*>(data));
+    });
+    return *found;
+}
+
+Navigations& navigations_of(WebKitWebView* view) {
+    return record_of(view).navigations;
+}
+
+// Whether the person's own gesture started the navigation.
+bool by_person(WebKitWebView* view, WebKitNavigationAction* action) {
+    PopupLoad& popup_load = record_of(view).popup_load;
+    if (popup_load == PopupLoad::awaited ||
+        (popup_load == PopupLoad::running && webkit_navigation_action_is_redirect(action))) {
+        popup_load = PopupLoad::running;
+        return false;
+    }
+    popup_load = PopupLoad::none;
+    return webkit_navigation_action_is_user_gesture(action);
+}
+
+Navigations::iterator find_navigation(Navigations& navigations, const std::string& address) {
+    return std::ranges::find(navigations, address, &Navigation::address);
+}
+
+// The latest navigation to an address says who asked for it.
+void note_navigation(WebKitWebView* view, const char* address, bool by_person) {
+    Navigations& navigations = navigations_of(view);
+    std::string key = without_fragment(address);
+    if (auto found = find_navigation(navigations, key); found != navigations.end()) {
+        navigations.erase(found);
+    }
+    navigations.push_back({std::move(key), by_person});
+    if (navigations.size() > kRememberedNavigations) navigations.pop_front();
+}
+
+bool asked_by_person(WebKitWebView* view, const char* address) {
+    Navigations& navigations = navigations_of(view);
+    auto found = find_navigation(navigations, without_fragment(address));
+    return found != navigations.end() && found->by_person;
+}
+
+// One click, one download: the page cannot start the same address again on it.
+bool take_person_request(WebKitWebView* view, const char* address) {
+    Navigations& navigations = navigations_of(view);
+    auto found = find_navigation(navigations, without_fragment(address));
+    if (found == navigations.end()) return false;
+    bool by_person = found->by_person;
+    navigations.erase(found);
+    return by_person;
+}
+
+const char* request_address(WebKitURIRequest* request) {
+    return request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+}
+
+// "Content-Disposition: attachment" asks for a download whatever the type,
+// as the engine itself reads it.
+bool is_attachment(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    const char* disposition =
+        headers != nullptr ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+    if (disposition == nullptr) return false;
+    std::string_view kind(disposition);
+    kind = kind.substr(0, kind.find(';'));
+    kind.remove_prefix(std::min(kind.find_first_not_of(" \t"), kind.size()));
+    kind = kind.substr(0, kind.find_last_not_of(" \t") + 1);
+    return g_ascii_strcasecmp(std::string(kind).c_str(), "attachment") == 0;
+}
+
+// What a browser downloads: an attachment, or a page's answer it cannot show.
+bool wants_download(WebKitResponsePolicyDecision* decision) {
+    if (is_attachment(webkit_response_policy_decision_get_response(decision))) return true;
+    return webkit_response_policy_decision_is_main_frame_main_resource(decision) &&
+           !webkit_response_policy_decision_is_mime_type_supported(decision);
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        note_navigation(view, request_address(webkit_navigation_action_get_request(action)),
+                        by_person(view, action));
+        return FALSE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!wants_download(response)) return FALSE;
+    // Refused, the load simply stops and the view keeps its page.
+    if (asked_by_person(view,
+                        request_address(webkit_response_policy_decision_get_request(response)))) {
+        webkit_policy_decision_download(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+// The engine's own menu entries that download what was clicked (a link, an
+// image, a video) are the person's choice too.
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu*, GdkEvent*,
+                         WebKitHitTestResult* hit, gpointer) {
+    for (const char* address :
+         {webkit_hit_test_result_get_link_uri(hit), webkit_hit_test_result_get_image_uri(hit),
+          webkit_hit_test_result_get_media_uri(hit)}) {
+        if (address != nullptr) note_navigation(view, address, true);
+    }
+    return FALSE;
+}
+
+// Taken, so that the engine never falls back to its own choice of place (the
+// download folder), and cancelled.
+void refuse(WebKitDownload* download) {
+    g_signal_connect(
+        download, "decide-destination",
+        G_CALLBACK(+[](WebKitDownload*, gchar*, gpointer) -> gboolean { return TRUE; }), nullptr);
+    webkit_download_cancel(download);
+}
+
+std::string download_folder() {
+    const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (configured != nullptr && g_file_test(configured, G_FILE_TEST_IS_DIR)) return configured;
+    return g_get_home_dir();
+}
+
+Gtk::Window* toplevel_of(WebKitWebView* view) {
+    if (view == nullptr) return nullptr;
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (top == nullptr || !gtk_widget_is_toplevel(top) || !GTK_IS_WINDOW(top)) return nullptr;
+    return Glib::wrap(GTK_WINDOW(top));
+}
+
+std::string folder_of(const std::string& path) {
+    std::unique_ptr<gchar, decltype(&g_free)> folder(g_path_get_dirname(path.c_str()), &g_free);
+    return folder.get();
+}
+
+std::string base_name_of(const std::string& path) {
+    std::unique_ptr<gchar, decltype(&g_free)> name(g_path_get_basename(path.c_str()), &g_free);
+    return Glib::filename_display_name(name.get());
+}
+
+std::string failure_reason(const GError* error) {
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK)) {
+        return kConnectionLost;
+    }
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
+        // The engine passes on the system's words for the write error.
+        if (error->message != nullptr &&
+            std::strstr(error->message, g_strerror(ENOSPC)) != nullptr) {
+            return kDiskFull;
+        }
+        return kCannotWrite;
+    }
+    return "下载出错";
+}
+
+}  // namespace
+
+// One download the person asked for, from the save dialog to its end.
+class DownloadRun {
+  public:
+    DownloadRun(Downloads& owner, WebKitDownload* download);
+    ~DownloadRun();
+    DownloadRun(const DownloadRun&) = delete;
+    DownloadRun& operator=(const DownloadRun&) = delete;
+
+  private:
+    enum class Stage { choosing, running, ended };
+
+    static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested,
+                                          gpointer self);
+    static void on_chosen(GtkNativeDialog* chooser, gint response, gpointer self);
+    static void on_received_data(WebKitDownload* download, guint64 length, gpointer self);
+    static void on_failed(WebKitDownload* download, GError* error, gpointer self);
+    static void on_finished(WebKitDownload* download, gpointer self);
+
+    void ask_where(const char* suggested);
+    void start_writing(const std::string& path);
+    void save();
+    bool is_whole(std::uint64_t size) const;
+    void fail(const std::string& reason);
+    void open_window(const std::string& file_name);
+    void cancel();
+    void remove_partial_files() const;
+
+    Downloads& owner_;
+    WebKitDownload* download_;  // one reference held
+    Stage stage_ = Stage::choosing;
+    GtkFileChooserNative* chooser_ = nullptr;  // one reference held
+    std::string offered_name_;
+    std::string chosen_path_;
+    std::string partial_path_;
+    bool replace_confirmed_ = false;
+    bool failed_ = false;
+    std::unique_ptr<DownloadWindow> window_;
+};
+
+DownloadRun::DownloadRun(Downloads& owner, WebKitDownload* download)
+    : owner_(owner), download_(WEBKIT_DOWNLOAD(g_object_ref(download))) {
+    g_signal_connect(download_, "decide-destination", G_CALLBACK(on_decide_destination), this);
+    g_signal_connect(download_, "received-data", G_CALLBACK(on_received_data), this);
+    g_signal_connect(download_, "failed", G_CALLBACK(on_failed), this);
+    g_signal_connect(download_, "finished", G_CALLBACK(on_finished), this);
+}
+
+DownloadRun::~DownloadRun() {
+    g_signal_handlers_disconnect_by_data(download_, this);
+    if (stage_ != Stage::ended) {
+        webkit_download_cancel(download_);
+        remove_partial_files();
+    }
+    if (chooser_ != nullptr) {
+        g_signal_handlers_disconnect_by_data(chooser_, this);
+        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser_));
+        g_object_unref(chooser_);
+    }
+    g_object_unref(download_);
+}
+
+gboolean DownloadRun::on_decide_destination(WebKitDownload*, gchar* suggested, gpointer self) {
+    static_cast<DownloadRun*>(self)->ask_where(suggested);
+    return TRUE;  // the destination follows once the person has chosen
+}
+
+void DownloadRun::ask_where(const char* suggested) {
+    if (chooser_ != nullptr) return;
+    Gtk::Window* parent = toplevel_of(webkit_download_get_web_view(download_));
+    chooser_ = gtk_file_chooser_native_new("保存文件", parent != nullptr ? parent->gobj() : nullptr,
+                                           GTK_FILE_CHOOSER_ACTION_SAVE, "保存(_S)", "取消(_C)");
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(chooser_);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_current_folder(chooser, download_folder().c_str());
+    offered_name_ = safe_download_name(suggested != nullptr ? suggested : "");
+    gtk_file_chooser_set_current_name(chooser, offered_name_.c_str());
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_), TRUE);
+    g_signal_connect(chooser_, "response", G_CALLBACK(on_chosen), this);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser_));
+}
+
+void DownloadRun::on_chosen(GtkNativeDialog* chooser, gint response, gpointer self) {
+    auto* run = static_cast<DownloadRun*>(self);
+    std::unique_ptr<gchar, decltype(&g_free)> path(
+        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))
+                                        : nullptr,
+        &g_free);
+    if (path == nullptr) {
+        run->cancel();  // nothing has been written
+        return;
+    }
+    run->start_writing(path.get());
+}
+
+// The engine writes to a hidden file of its own beside the chosen one, which
+// becomes the chosen file only when it is complete: a cancelled or failed
+// download never touches a file the person already had there.
+void DownloadRun::start_writing(const std::string& path) {
+    chosen_path_ = path;
+    // The dialog has asked before it let an existing file be chosen.
+    replace_confirmed_ = g_file_test(path.c_str(), G_FILE_TEST_EXISTS);
+    std::string partial = folder_of(path) + "/" + kPartialFileTemplate;
+    const int descriptor = mkostemp(partial.data(), O_CLOEXEC);
+    const int error = errno;
+    open_window(base_name_of(path));
+    if (descriptor < 0) {
+        webkit_download_cancel(download_);
+        fail(error == ENOSPC ? kDiskFull : kCannotWrite);
+        return;
+    }
+    close(descriptor);
+    partial_path_ = partial;
+    stage_ = Stage::running;
+    webkit_download_set_allow_overwrite(download_, TRUE);  // the hidden file just made
+    webkit_download_set_destination(download_, partial_path_.c_str());
+}
+
+void DownloadRun::on_received_data(WebKitDownload* download, guint64, gpointer self) {
+    auto* run = static_cast<DownloadRun*>(self);
+    if (run->window_ == nullptr) return;
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    run->window_->show_progress(
+        webkit_download_get_received_data_length(download),
+        response != nullptr ? webkit_uri_response_get_content_length(response) : 0);
+}
+
+void DownloadRun::on_failed(WebKitDownload*, GError* error, gpointer self) {
+    auto* run = static_cast<DownloadRun*>(self);
+    run->failed_ = true;
+    if (run->stage_ == Stage::ended) return;
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+        run->stage_ = Stage::ended;
+        run->remove_partial_files();
+        run->owner_.forget(run);
+        return;
+    }
+    run->fail(failure_reason(error));
+}
+
+void DownloadRun::on_finished(WebKitDownload*, gpointer self) {
+    auto* run = static_cast<DownloadRun*>(self);
+    if (run->failed_ || run->stage_ != Stage::running) return;
+    run->save();
+}
+
+// Complete: made not executable before anyone sees it, then given the chosen
+// name. A file that appeared under that name meanwhile is not replaced
+// without the dialog's confirmation.
+void DownloadRun::save() {
+    struct stat written {};
+    if (stat(partial_path_.c_str(), &written) != 0 ||
+        chmod(partial_path_.c_str(), written.st_mode & kMostFileMode) != 0) {
+        fail(kCannotWrite);
+        return;
+    }
+    if (!is_whole(static_cast<std::uint64_t>(written.st_size))) {
+        fail(kConnectionLost);
+        return;
+    }
+    int moved = replace_confirmed_ ? std::rename(partial_path_.c_str(), chosen_path_.c_str())
+                                   : renameat2(AT_FDCWD, partial_path_.c_str(), AT_FDCWD,
+                                               chosen_path_.c_str(), RENAME_NOREPLACE);
+    if (moved != 0) {
+        fail(errno == EEXIST ? "同名的文件已经存在" : kCannotWrite);
+        return;
+    }
+    stage_ = Stage::ended;
+    window_->show_saved(chosen_path_);
+}
+
+// The engine takes a connection that closed early for the end of the file;
+// the length the service announced says otherwise. (A compressed answer
+// announces the compressed length, so it cannot be compared.)
+bool DownloadRun::is_whole(std::uint64_t size) const {
+    WebKitURIResponse* response = webkit_download_get_response(download_);
+    if (response == nullptr) return true;
+    const guint64 announced = webkit_uri_response_get_content_length(response);
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    const char* encoding =
+        headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+    const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
+    return announced == 0 || !plain || size == announced;
+}
+
+// The engine has ended (or never started) writing.
+void DownloadRun::fail(const std::string& reason) {
+    stage_ = Stage::ended;
+    remove_partial_files();
+    if (chooser_ != nullptr) gtk_native_dialog_hide(GTK_NATIVE_DIALOG(chooser_));
+    if (window_ == nullptr) open_window(offered_name_);
+    window_->show_failed(reason);
+}
+
+void DownloadRun::open_window(const std::string& file_name) {
+    window_ = std::make_unique<DownloadWindow>(toplevel_of(webkit_download_get_web_view(download_)),
+                                               file_name);
+    window_->signal_cancel.connect([this] { cancel(); });
+    window_->signal_done.connect([this] { owner_.forget(this); });
+    window_->signal_open_folder.connect([this] { owner_.open_folder(folder_of(chosen_path_)); });
+}
+
+// By the person (the dialog's Cancel, the window's Cancel): nothing of it
+// stays, neither file nor window.
+void DownloadRun::cancel() {
+    if (stage_ != Stage::ended) {
+        stage_ = Stage::ended;
+        webkit_download_cancel(download_);
+        remove_partial_files();
+    }
+    owner_.forget(this);
+}
+
+void DownloadRun::remove_partial_files() const {
+    if (partial_path_.empty()) return;
+    std::remove(partial_path_.c_str());
+    std::remove((partial_path_ + kEnginePartialSuffix).c_str());
+}
+
+Downloads::Downloads(WebKitWebContext* context) : context_(context) {
+    g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
+}
+
+Downloads::~Downloads() {
+    g_signal_handlers_disconnect_by_data(context_, this);
+    removal_.disconnect();
+    runs_.clear();
+    forgotten_.clear();
+}
+
+void Downloads::watch_popup(WebKitWebView* view) {
+    watch(view);
+    record_of(view).popup_load = PopupLoad::awaited;
+}
+
+void Downloads::watch(WebKitWebView* view) {
+    g_object_set_data(G_OBJECT(view), kWatcherKey, this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+}
+
+void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+    auto* downloads = static_cast<Downloads*>(self);
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    if (view != nullptr && g_object_get_data(G_OBJECT(view), kWatcherKey) != downloads) return;
+    if (view == nullptr ||
+        !take_person_request(view, request_address(webkit_download_get_request(download)))) {
+        refuse(download);
+        return;
+    }
+    downloads->runs_.push_back(std::make_unique<DownloadRun>(*downloads, download));
+}
+
+bool Downloads::open_folder(const std::string& folder) const {
+    if (!folder_opener_) return false;
+    std::unique_ptr<gchar, decltype(&g_free)> address(
+        g_filename_to_uri(folder.c_str(), nullptr, nullptr), &g_free);
+    return address != nullptr && folder_opener_(address.get());
+}
+
+// Called from the run's own handlers: it goes once control is back in the loop.
+void Downloads::forget(DownloadRun* run) {
+    for (auto& kept : runs_) {
+        if (kept.get() == run) forgotten_.push_back(std::move(kept));
+    }
+    std::erase(runs_, nullptr);
+    if (!removal_.connected()) {
+        removal_ = Glib::signal_idle().connect([this] {
+            forgotten_.clear();
+            return false;
+        });
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,138 @@
+// A ceiling on the memory of the engine's web processes, so that a page that
+// keeps allocating is stopped before the desktop goes into swap.
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/web/engine/page_limits.h"
+
+namespace rt {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The limit on one web process's resident memory. The web process holds
+// about 170 MiB on the sample service's results pages, 240-280 MiB while its
+// play pages play their MP4, WebM and HLS clips, and 250 MiB on a heavy page of
+// 200 pictures with a 720p video playing. 1 GiB leaves such pages more than
+// three times their room, and still stops a page that keeps allocating long
+// before a desktop with a few GiB goes into swap.
+constexpr long kCeilingMiB = 1024;
+// The engine frees caches at half and three quarters of it, and stops the
+// process itself there, looking once a second.
+constexpr double kConservativeThreshold = 0.5;
+constexpr double kStrictThreshold = 0.75;
+constexpr double kKillThreshold = 1.0;
+constexpr double kEnginePollSeconds = 1.0;
+
+// The engine looks from the page's own thread, so a script that allocates
+// without ever returning is not seen by it. This process looks too, often
+// enough that a page allocating this fast cannot pass the ceiling by much.
+constexpr long kFastestGrowthMiBPerSecond = 2048;
+constexpr auto kShortestLook = 50ms;
+constexpr auto kLongestLook = 1000ms;
+// A process killed here is reported by the engine as crashed, a moment later.
+constexpr auto kReportDelay = 5s;
+
+constexpr const char* kWebProcessName = "WebKitWebProcess";
+
+std::optional<Clock::time_point> last_memory_stop;
+
+std::string read_first_line(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::string line;
+    std::getline(stream, line);
+    return line;
+}
+
+// Every process started under this one: the engine's helpers, the sandbox
+// they run in and the processes within it.
+void add_descendants(pid_t parent, std::vector<pid_t>& found) {
+    std::error_code error;
+    std::filesystem::path tasks = "/proc/" + std::to_string(parent) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream children(task.path() / "children");
+        pid_t child = 0;
+        while (children >> child) {
+            found.push_back(child);
+            add_descendants(child, found);
+        }
+    }
+}
+
+bool is_web_process(pid_t pid) {
+    std::string name = read_first_line("/proc/" + std::to_string(pid) + "/comm");
+    // The kernel keeps the first 15 characters of a process's name.
+    return !name.empty() && std::string_view(kWebProcessName).starts_with(name);
+}
+
+long resident_mib(pid_t pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long size_pages = 0;
+    long resident_pages = 0;
+    statm >> size_pages >> resident_pages;
+    return resident_pages * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+// Stops the web processes above the ceiling; the time until the next look.
+Clock::duration look_at_web_processes() {
+    std::vector<pid_t> descendants;
+    add_descendants(getpid(), descendants);
+    long largest = 0;
+    for (pid_t pid : descendants) {
+        if (!is_web_process(pid)) continue;
+        long resident = resident_mib(pid);
+        if (resident >= kCeilingMiB) {
+            kill(pid, SIGKILL);
+            last_memory_stop = Clock::now();
+        } else {
+            largest = std::max(largest, resident);
+        }
+    }
+    auto room =
+        std::chrono::milliseconds((kCeilingMiB - largest) * 1000 / kFastestGrowthMiBPerSecond);
+    return std::clamp<Clock::duration>(room, kShortestLook, kLongestLook);
+}
+
+gboolean on_look(gpointer) {
+    auto next = std::chrono::duration_cast<std::chrono::milliseconds>(look_at_web_processes());
+    g_timeout_add(next.count(), on_look, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+WebKitWebContext* new_context_with_memory_ceiling() {
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, kCeilingMiB);
+    // Each threshold has to stay in order with the others as they are set.
+    webkit_memory_pressure_settings_set_kill_threshold(memory, kKillThreshold);
+    webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(memory, kConservativeThreshold);
+    webkit_memory_pressure_settings_set_poll_interval(memory, kEnginePollSeconds);
+    WebKitWebsiteDataManager* in_memory = webkit_website_data_manager_new_ephemeral();
+    auto* context =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", in_memory,
+                                        "memory-pressure-settings", memory, nullptr));
+    g_object_unref(in_memory);
+    webkit_memory_pressure_settings_free(memory);
+    g_timeout_add(std::chrono::milliseconds(kLongestLook).count(), on_look, nullptr);
+    return context;
+}
+
+bool stopped_for_memory(WebKitWebProcessTerminationReason reason) {
+    return reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
+           (reason == WEBKIT_WEB_PROCESS_CRASHED && last_memory_stop &&
+            Clock::now() - *last_memory_stop < kReportDelay);
+}
+
+}  // namespace rt

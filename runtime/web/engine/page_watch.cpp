@@ -1,0 +1,262 @@
+// Pages that hang or keep allocating: the view outlives them.
+#include "runtime/web/engine/page_limits.h"
+
+#include "runtime/web/engine/message_page.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace rt {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often the page's web process is asked whether it still runs: a script
+// that only answers, in a world of its own so that the page never sees it.
+// A search does not wait for the next question: it asks one of its own.
+constexpr auto kPingInterval = 1s;
+constexpr const char* kPingWorld = "tavik-page-watch";
+// The view's watch, for the answers to come back to (the pings' own data is
+// their number).
+constexpr const char* kWatchKey = "tavik-page-watch";
+// A process that has not answered for this long when an address is written
+// is taken for hung. A page that is busy but still answering comes back well
+// within it; the fresh process then still has the rest of the second that a
+// search may take to reach the service.
+constexpr auto kHangBound = 400ms;
+// On a loaded machine a healthy process answers late too: the bound grows
+// with the machine's load per processor, and a process that took long over
+// its recent answers gets this many times its longest one, up to the
+// ceiling, before it is taken for hung. A hung page's process answered at its
+// usual pace until it hung, so on a quiet machine the bound stays its own.
+constexpr int kSlowAnswerMargin = 3;
+constexpr auto kLongestHangBound = 5s;
+constexpr std::size_t kRememberedAnswers = 8;
+// The engine's widget for a page's alert, confirm or prompt.
+constexpr std::string_view kEngineDialogType = "WebKitScriptDialogImpl";
+// A page frozen this long with no new search is replaced by a message.
+constexpr auto kFrozenPageBound = 10s;
+
+// Runnable threads per processor this program may use, over the last minute.
+double load_per_processor() {
+    double load = 0;
+    if (getloadavg(&load, 1) != 1) return 0;
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+    return load / std::max(processors, 1);
+}
+
+}  // namespace
+
+PageWatch::PageWatch(WebKitWebView* view) : view_(view), cancellable_(g_cancellable_new()) {
+    g_object_set_data(G_OBJECT(view_), kWatchKey, this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
+    g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness),
+                     this);
+    tick_source_ = g_timeout_add(std::chrono::milliseconds(kPingInterval).count(), on_tick, this);
+}
+
+PageWatch::~PageWatch() {
+    g_source_remove(tick_source_);
+    stop_load_deadline();
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_set_data(G_OBJECT(view_), kWatchKey, nullptr);
+    forget_dialog();
+    g_cancellable_cancel(cancellable_);
+    g_object_unref(cancellable_);
+}
+
+void PageWatch::load(const std::string& address) {
+    stop_load_deadline();
+    if (taken_for_hung()) {
+        load_in_fresh_process(address);
+        return;
+    }
+    webkit_web_view_load_uri(view_, address.c_str());
+    // The page may have frozen just now: until it shows that it still runs,
+    // the address is kept for a fresh process.
+    unconfirmed_address_ = address;
+    if (!process_up_) return;  // a process still starting up is not judged by its answers
+    if (unanswered_.empty()) ping();
+    auto waited = Clock::now() - unanswered_.front().sent;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(hang_bound() - waited);
+    load_deadline_source_ = g_timeout_add(std::max<long>(left.count(), 0), on_load_deadline, this);
+}
+
+gboolean PageWatch::on_tick(gpointer data) {
+    auto* watch = static_cast<PageWatch*>(data);
+    if (watch->open_dialog_ == nullptr && watch->unanswered_for(kFrozenPageBound)) {
+        watch->replace_frozen_page();
+    } else if (watch->unanswered_.empty() && watch->has_page()) {
+        watch->ping();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean PageWatch::on_load_deadline(gpointer data) {
+    auto* watch = static_cast<PageWatch*>(data);
+    watch->load_deadline_source_ = 0;
+    std::string address = watch->unconfirmed_address_;
+    watch->load_in_fresh_process(address);
+    return G_SOURCE_REMOVE;
+}
+
+void PageWatch::ping() {
+    unsigned number = next_ping_++;
+    unanswered_.push_back({number, Clock::now(), process_up_});
+    webkit_web_view_evaluate_javascript(view_, "0", -1, kPingWorld, nullptr, cancellable_,
+                                        on_answer, GUINT_TO_POINTER(number));
+}
+
+void PageWatch::on_answer(GObject* view, GAsyncResult* result, gpointer number) {
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (value != nullptr) g_object_unref(value);
+    if (error != nullptr) g_error_free(error);
+    if (cancelled) return;  // the watch or the process it asked is gone
+    auto* watch = static_cast<PageWatch*>(g_object_get_data(view, kWatchKey));
+    if (watch != nullptr) watch->answered(GPOINTER_TO_UINT(number));
+}
+
+void PageWatch::answered(unsigned number) {
+    // The web process answers in order: every earlier question is answered.
+    auto now = Clock::now();
+    while (!unanswered_.empty() && unanswered_.front().number <= number) {
+        // A question asked while the process was starting up times its start.
+        if (unanswered_.front().to_running_process) {
+            recent_waits_.push_back(now - unanswered_.front().sent);
+            if (recent_waits_.size() > kRememberedAnswers) recent_waits_.pop_front();
+        }
+        unanswered_.pop_front();
+    }
+    showed_life();
+}
+
+// Anything the web process does shows that it runs.
+void PageWatch::showed_life() {
+    process_up_ = true;
+    forget_dialog();
+    stop_load_deadline();
+}
+
+void PageWatch::on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data) {
+    static_cast<PageWatch*>(data)->showed_life();
+}
+
+// An alert, confirm or prompt of the page's: its process waits for the
+// person's answer and answers nothing else meanwhile, but it is not frozen.
+// It is again once it answers after the dialog.
+gboolean PageWatch::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* watch = static_cast<PageWatch*>(data);
+    watch->forget_dialog();
+    watch->open_dialog_ = webkit_script_dialog_ref(dialog);
+    return FALSE;
+}
+
+// A page that is ended takes its dialog with it: the engine would leave it
+// over the next page. The dialog is the engine's own widget within the view.
+void PageWatch::close_dialog() {
+    if (open_dialog_ == nullptr) return;
+    forget_dialog();
+    gtk_container_forall(
+        GTK_CONTAINER(view_),
+        [](GtkWidget* child, gpointer) {
+            if (std::string_view(G_OBJECT_TYPE_NAME(child)) == kEngineDialogType) {
+                gtk_widget_destroy(child);
+            }
+        },
+        nullptr);
+}
+
+void PageWatch::forget_dialog() {
+    if (open_dialog_ != nullptr) webkit_script_dialog_unref(open_dialog_);
+    open_dialog_ = nullptr;
+}
+
+// The engine finds a process unresponsive only some seconds after it has
+// asked something of it; a process still starting up is caught this way.
+void PageWatch::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* watch = static_cast<PageWatch*>(data);
+    if (webkit_web_view_get_is_web_process_responsive(view) ||
+        watch->unconfirmed_address_.empty() || !watch->process_up_) {
+        return;
+    }
+    // Not from within the engine's own notification: it goes on with the process.
+    if (watch->load_deadline_source_ != 0) g_source_remove(watch->load_deadline_source_);
+    watch->load_deadline_source_ = g_idle_add(on_load_deadline, watch);
+}
+
+void PageWatch::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                          gpointer data) {
+    static_cast<PageWatch*>(data)->forget_process();
+}
+
+bool PageWatch::has_page() const {
+    return webkit_web_view_get_uri(view_) != nullptr;
+}
+
+// A process still starting up is not judged: it is slow to start on a loaded
+// machine, and a fresh one would start no faster. One that never comes up is
+// replaced by a message like a frozen page.
+bool PageWatch::taken_for_hung() const {
+    if (!process_up_) return false;
+    return !webkit_web_view_get_is_web_process_responsive(view_) || unanswered_for(hang_bound());
+}
+
+PageWatch::Clock::duration PageWatch::hang_bound() const {
+    Clock::duration longest_wait{};
+    for (Clock::duration wait : recent_waits_) longest_wait = std::max(longest_wait, wait);
+    auto for_load = std::chrono::duration_cast<Clock::duration>(
+        kHangBound * std::max(1.0, load_per_processor()));
+    Clock::duration bound = std::max(for_load, kSlowAnswerMargin * longest_wait);
+    return std::min<Clock::duration>(bound, kLongestHangBound);
+}
+
+bool PageWatch::unanswered_for(Clock::duration duration) const {
+    return !unanswered_.empty() && Clock::now() - unanswered_.front().sent >= duration;
+}
+
+// Questions asked of a process that is gone are never answered.
+void PageWatch::forget_process() {
+    g_cancellable_cancel(cancellable_);
+    g_object_unref(cancellable_);
+    cancellable_ = g_cancellable_new();
+    unanswered_.clear();
+    recent_waits_.clear();
+    process_up_ = false;
+}
+
+void PageWatch::load_in_fresh_process(const std::string& address) {
+    stop_load_deadline();
+    close_dialog();
+    webkit_web_view_terminate_web_process(view_);
+    forget_process();
+    webkit_web_view_load_uri(view_, address.c_str());
+}
+
+void PageWatch::replace_frozen_page() {
+    stop_load_deadline();
+    const char* shown = webkit_web_view_get_uri(view_);
+    std::string address = shown != nullptr && *shown != '\0' ? shown : "about:blank";
+    close_dialog();
+    webkit_web_view_terminate_web_process(view_);
+    forget_process();
+    webkit_web_view_load_alternate_html(view_, not_responding_page(window_look()).c_str(),
+                                        address.c_str(), nullptr);
+}
+
+void PageWatch::stop_load_deadline() {
+    if (load_deadline_source_ != 0) g_source_remove(load_deadline_source_);
+    load_deadline_source_ = 0;
+    unconfirmed_address_.clear();
+}
+
+}  // namespace rt

@@ -1,0 +1,22 @@
+#include "runtime/web/site_origin.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace rt {
+
+std::string site_origin(std::string_view address) {
+    const std::string whole(address);
+    std::unique_ptr<GUri, decltype(&g_uri_unref)> parsed(
+        g_uri_parse(whole.c_str(), G_URI_FLAGS_NONE, nullptr), &g_uri_unref);
+    if (!parsed) return {};
+    const std::string scheme = g_uri_get_scheme(parsed.get());
+    const char* host = g_uri_get_host(parsed.get());
+    if ((scheme != "http" && scheme != "https") || host == nullptr || *host == '\0') return {};
+    std::string origin = scheme + "://" + host;
+    if (int port = g_uri_get_port(parsed.get()); port != -1) origin += ":" + std::to_string(port);
+    return origin;
+}
+
+}  // namespace rt
