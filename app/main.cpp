@@ -1,4 +1,5 @@
 #include "app/routines.h"
+#include "runtime/process/process.h"
 #include "runtime/window/window.h"
 #include "search_window/search_window.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "runtime/window/window.h"
+#include "runtime/process/process.h"
 
 namespace rt {
 namespace {

@@ -7,22 +7,46 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "runtime/process/process.h"
 #include "runtime/process/program_folder.h"
 #include "runtime/text/encoding.h"
 #include "runtime/window/built_window.h"
-#include "runtime/window/window_state.h"
 
 namespace rt {
+namespace {
+
+// What the run time keeps between calls, all on the GUI thread.
+struct RuntimeState {
+    bool initialised = false;
+    // Never shown: owns the windows loaded modally, so they get no taskbar entry.
+    std::unique_ptr<Gtk::Window> hidden_owner;
+    // The program windows that exist, in the order they were loaded.
+    std::vector<std::unique_ptr<BuiltWindow>> windows;
+    // For each modal window: the windows it disabled and whether each was enabled.
+    std::map<const BuiltWindow*, std::vector<std::pair<BuiltWindow*, bool>>> disabled_by;
+    struct Waiter {
+        const BuiltWindow* window;
+        Glib::RefPtr<Glib::MainLoop> loop;
+    };
+    std::vector<Waiter> waiters;  // nested loops of modal loads, innermost last
+    bool loop_entered = false;
+    bool building = false;
+    Glib::RefPtr<Glib::MainLoop> main_loop;
+};
 
 RuntimeState& state() {
     static RuntimeState instance;
     return instance;
 }
+
+}  // namespace
 
 BuiltWindow* find_loaded(const WindowDescription& description) {
     auto& windows = state().windows;
@@ -33,8 +57,6 @@ BuiltWindow* find_loaded(const WindowDescription& description) {
 }
 
 namespace {
-
-constexpr const char* kFatalErrorTitle = "错误";
 
 bool is_input(GdkEventType type) {
     switch (type) {
@@ -248,10 +270,7 @@ void initialise() {
     gdk_event_handler_set(dispatch_event, nullptr, nullptr);
     create_hidden_owner();
     state().initialised = true;
-}
-
-void register_exit_routine(Routine routine) {
-    state().exit_routine = routine;
+    report_fatal_errors_on_screen();
 }
 
 void load_startup_window(const WindowDescription& description) {
@@ -278,7 +297,7 @@ void run_event_loop() {
 }
 
 int end_normally() {
-    if (Routine routine = std::exchange(state().exit_routine, nullptr)) routine();
+    call_exit_routine();
     // Closed windows are deleted from the loop; let that happen, but do not
     // wait for whatever the engine keeps scheduling for itself.
     constexpr int kMostPendingEvents = 1000;
@@ -287,20 +306,6 @@ int end_normally() {
     }
     state().hidden_owner.reset();
     return 0;
-}
-
-void fatal_error(std::string_view message) {
-    state().exit_routine = nullptr;
-    std::cerr << "tavik-search: " << message << '\n';
-    if (state().initialised) {
-        Gtk::MessageDialog box(Glib::ustring(std::string(message)), false, Gtk::MESSAGE_ERROR,
-                               Gtk::BUTTONS_OK, true);
-        box.set_title(kFatalErrorTitle);
-        box.set_position(Gtk::WIN_POS_CENTER);
-        box.run();
-    }
-    std::fflush(nullptr);
-    std::_Exit(-1);
 }
 
 namespace {

@@ -7,17 +7,13 @@
 
 // The windowing run time as the program sees it. Windows are named by their
 // description; controls by the name in it. Naming a window that is not loaded,
-// or a control its window lacks, is a fatal error. Everything runs on the GUI thread.
+// or a control its window lacks, is a fatal error (runtime/process/process.h).
+// Everything runs on the GUI thread.
 namespace rt {
-
-using Routine = void (*)();
 
 // Sets up the toolkit, makes the program file's folder the working directory
 // and creates the hidden owner window. Does not return on failure.
 void initialise();
-
-// The routine is called once when the program ends normally.
-void register_exit_routine(Routine routine);
 
 // Builds the start-up window, delivers its created, moved and size-changed
 // events in that order and shows it. Does not return on failure.
@@ -33,10 +29,6 @@ bool load_window(const WindowDescription& window, bool modal);
 // The normal end: calls the exit routine once and releases the run time.
 // Returns the exit status, 0.
 int end_normally();
-
-// Reports a fatal error in a message box, then ends the process with status -1
-// without calling the exit routine.
-[[noreturn]] void fatal_error(std::string_view message);
 
 // Client area of a loaded window, 0 x 0 while minimised.
 int client_width(const WindowDescription& window);

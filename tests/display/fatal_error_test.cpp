@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/process/process.h"
 #include "runtime/window/window.h"
 #include "search_window/search_window.h"
 #include "tests/support/testing.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/process/process.h"
 #include "runtime/window/window.h"
 #include "search_window/search_window.h"
 #include "tests/support/testing.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/window/window.h"
+#include "runtime/process/process.h"
 #include "search_window/texts.h"
 #include "tests/support/testing.h"
 
