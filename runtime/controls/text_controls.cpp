@@ -3,7 +3,6 @@
 #include "runtime/style/colour.h"
 #include "runtime/style/face_colour.h"
 #include "runtime/style/standard_gui_font.h"
-#include "runtime/web/desktop.h"
 
 namespace rt {
 namespace {
@@ -94,12 +93,13 @@ void TextLabel::draw_wrapped(const Cairo::RefPtr<Cairo::Context>& cr, int width)
     } while (line.next_line());
 }
 
-HyperlinkBox::HyperlinkBox(const ControlDescription& description)
+HyperlinkBox::HyperlinkBox(const ControlDescription& description, AddressOpener open)
     : Glib::ObjectBase("TavikHyperlinkBox"),
       PresentedAs(AccessibleRole::link),
       shown_text_(*description.text != '\0' ? description.text : description.web_address),
       spoken_(spoken_text(shown_text_)),
       target_(description.web_address),
+      open_(open),
       colours_(description.link_colours),
       font_(font_for(description.font)) {
     set_visible_window(false);
@@ -155,7 +155,7 @@ bool HyperlinkBox::on_button_press_event(GdkEventButton* event) {
 }
 
 void HyperlinkBox::open_target() {
-    visited_ = !target_.empty() && open_with_desktop(target_);
+    visited_ = !target_.empty() && open_(target_);
     queue_draw();
 }
 

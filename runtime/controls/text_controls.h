@@ -43,13 +43,17 @@ class TextLabel : public PresentedAs, public AsksForNoSize<Gtk::EventBox>, publi
     Pango::FontDescription font_;
 };
 
-// One centred line that opens its web address with the desktop's handler on a
-// press of the left mouse button. Blue, the hover colour under the pointer and
-// the visited colour after a click that opened the target. Screen readers
-// read it as a link named by its text, whose action does what a click does.
+// Hands an address to the program that opens it; true when one started.
+using AddressOpener = bool (*)(const std::string& address);
+
+// One centred line that opens its web address with the opener (the desktop's
+// handler) on a press of the left mouse button. Blue, the hover colour under
+// the pointer and the visited colour after a click that opened the target.
+// Screen readers read it as a link named by its text, whose action does what
+// a click does.
 class HyperlinkBox : public PresentedAs, public AsksForNoSize<Gtk::EventBox>, public Presented {
   public:
-    explicit HyperlinkBox(const ControlDescription& description);
+    HyperlinkBox(const ControlDescription& description, AddressOpener open);
     const std::string& shown_text() const { return shown_text_; }
     Rgb current_colour() const;
     bool hovered() const { return hovered_; }
@@ -74,6 +78,7 @@ class HyperlinkBox : public PresentedAs, public AsksForNoSize<Gtk::EventBox>, pu
     std::string shown_text_;
     std::string spoken_;
     std::string target_;
+    AddressOpener open_;
     LinkColours colours_;
     Pango::FontDescription font_;
     bool hovered_ = false;

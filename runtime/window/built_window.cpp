@@ -15,6 +15,7 @@
 #include "runtime/controls/text_controls.h"
 #include "runtime/style/colour.h"
 #include "runtime/style/face_colour.h"
+#include "runtime/web/desktop.h"
 
 namespace rt {
 namespace {
@@ -235,7 +236,7 @@ Gtk::Widget& BuiltWindow::build_control(Control& control) {
             control.owned = std::make_unique<TextLabel>(d);
             break;
         case ControlKind::hyperlink_box: {
-            auto link = std::make_unique<HyperlinkBox>(d);
+            auto link = std::make_unique<HyperlinkBox>(d, open_with_desktop);
             link->blocked = [this] { return !enabled_; };
             control.owned = std::move(link);
             break;
