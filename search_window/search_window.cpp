@@ -1,8 +1,8 @@
 #include "search_window/search_window.h"
 
-#include "app/resources.h"
-#include "app/routines.h"
 #include "build_config.h"
+#include "resources/program_icon.h"
+#include "runtime/style/visual_style.h"
 #include "runtime/window/window.h"
 #include "search_window/texts.h"
 #include "usage_window/usage_window.h"
@@ -61,14 +61,18 @@ const char* const search_address_prefix = kSearchAddressPrefix;
 
 const rt::WindowDescription description{
     .title = "Tavik高清在线电影搜索工具  " TAVIK_SITE_HOST,
-    .icon = app::program_icon,
+    .icon = resources::program_icon,
     .width = 529,
     .height = 223,
-    .created = app::apply_program_style,
+    .created = apply_program_style,
     .size_changed = resize_action,
     .controls = kControls,
     .named_by_handlers = kNamedByHandlers,
 };
+
+void apply_program_style() {
+    rt::apply_visual_style(rt::ColourScheme::olive);
+}
 
 void resize_action() {
     rt::set_width(description, kResultsView, rt::client_width(description));

@@ -8,6 +8,9 @@ namespace search_window {
 extern const rt::WindowDescription description;
 
 // Handlers bound in the description.
+// Created: the olive-green colour scheme for push buttons and edit boxes,
+// before the window is first shown.
+void apply_program_style();
 void resize_action();  // the web view takes the client area's width and height
 void search_action();  // the results page for the typed film name
 

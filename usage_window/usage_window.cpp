@@ -1,8 +1,8 @@
 #include "usage_window/usage_window.h"
 
-#include "app/resources.h"
 #include "build_config.h"
 #include "program_resources.h"
+#include "resources/program_icon.h"
 #include "runtime/window/window.h"
 
 namespace usage_window {
@@ -45,7 +45,7 @@ const rt::ControlDescription kControls[] = {
 
 const rt::WindowDescription description{
     .title = "使用说明",
-    .icon = app::program_icon,
+    .icon = resources::program_icon,
     .width = 833,
     .height = 577,
     .minimise_box = false,
