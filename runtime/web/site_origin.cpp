@@ -1,15 +1,11 @@
 #include "runtime/web/site_origin.h"
 
-#include <glib.h>
-
-#include <memory>
+#include "runtime/web/glib_handles.h"
 
 namespace rt {
 
 std::string site_origin(std::string_view address) {
-    const std::string whole(address);
-    std::unique_ptr<GUri, decltype(&g_uri_unref)> parsed(
-        g_uri_parse(whole.c_str(), G_URI_FLAGS_NONE, nullptr), &g_uri_unref);
+    const Uri parsed = parse_uri(std::string(address));
     if (!parsed) return {};
     const std::string scheme = g_uri_get_scheme(parsed.get());
     const char* host = g_uri_get_host(parsed.get());

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "runtime/controls/asks_for_no_size.h"
+#include "runtime/controls/key_modifiers.h"
 #include "runtime/text/encoding.h"
 #include "runtime/web/desktop.h"
 #include "runtime/web/site_origin.h"
@@ -157,8 +158,7 @@ void WebView::give_key(GdkEventKey* key) {
 
 bool WebView::act_on_key(const GdkEventKey& key) {
     if (!engine_) return false;
-    constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK;
-    const guint modifiers = key.state & kModifiers;
+    const guint modifiers = key_modifiers(key);
     const guint keyval = gdk_keyval_to_lower(key.keyval);
     const bool alt = modifiers == GDK_MOD1_MASK;
     // Backspace is left alone: going back on it loses what was typed into a

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "runtime/controls/accessibility.h"
+#include "runtime/controls/key_modifiers.h"
 #include "runtime/controls/picture_box.h"
 #include "runtime/controls/text_controls.h"
 #include "runtime/style/colour.h"
@@ -319,8 +320,7 @@ const BuiltWindow::Control* BuiltWindow::focused_control() const {
 // view claims for its page while it has the focus.
 bool BuiltWindow::on_key_press(GdkEventKey* event) {
     OfferedKey key{event->time, event->keyval, event->hardware_keycode};
-    constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK;
-    bool plain_escape = event->keyval == GDK_KEY_Escape && (event->state & kModifiers) == 0;
+    bool plain_escape = event->keyval == GDK_KEY_Escape && key_modifiers(*event) == 0;
 
     // While a page has the whole screen, Esc gives it back, wherever the
     // focus is, and never closes the window.
@@ -366,8 +366,7 @@ bool BuiltWindow::on_key_press(GdkEventKey* event) {
 
 // Esc alone closes the window; F1 alone does nothing (no help).
 bool BuiltWindow::act_on_window_key(GdkEventKey* event) {
-    constexpr guint kModifiers = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK;
-    bool plain = (event->state & kModifiers) == 0;
+    bool plain = key_modifiers(*event) == 0;
     if (event->keyval == GDK_KEY_Escape && plain && description_.escape_closes) {
         if (on_close_request) on_close_request();
         return true;

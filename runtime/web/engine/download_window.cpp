@@ -1,9 +1,8 @@
 #include "runtime/web/engine/download_window.h"
 
-#include <glib.h>
-
 #include <algorithm>
-#include <memory>
+
+#include "runtime/web/glib_handles.h"
 
 namespace rt {
 namespace {
@@ -12,7 +11,7 @@ constexpr int kWindowWidth = 380;
 constexpr int kLongestNameShown = 40;
 
 std::string size_text(std::uint64_t bytes) {
-    std::unique_ptr<gchar, decltype(&g_free)> text(g_format_size(bytes), &g_free);
+    const GlibText text(g_format_size(bytes));
     return text.get();
 }
 

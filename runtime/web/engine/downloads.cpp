@@ -16,6 +16,7 @@
 
 #include "runtime/web/engine/download_name.h"
 #include "runtime/web/engine/download_window.h"
+#include "runtime/web/glib_handles.h"
 
 namespace rt {
 namespace {
@@ -195,12 +196,12 @@ Gtk::Window* toplevel_of(WebKitWebView* view) {
 }
 
 std::string folder_of(const std::string& path) {
-    std::unique_ptr<gchar, decltype(&g_free)> folder(g_path_get_dirname(path.c_str()), &g_free);
+    const GlibText folder(g_path_get_dirname(path.c_str()));
     return folder.get();
 }
 
 std::string base_name_of(const std::string& path) {
-    std::unique_ptr<gchar, decltype(&g_free)> name(g_path_get_basename(path.c_str()), &g_free);
+    const GlibText name(g_path_get_basename(path.c_str()));
     return Glib::filename_display_name(name.get());
 }
 
@@ -305,10 +306,9 @@ void DownloadRun::ask_where(const char* suggested) {
 
 void DownloadRun::on_chosen(GtkNativeDialog* chooser, gint response, gpointer self) {
     auto* run = static_cast<DownloadRun*>(self);
-    std::unique_ptr<gchar, decltype(&g_free)> path(
-        response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))
-                                        : nullptr,
-        &g_free);
+    const GlibText path(response == GTK_RESPONSE_ACCEPT
+                            ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))
+                            : nullptr);
     if (path == nullptr) {
         run->cancel();  // nothing has been written
         return;
@@ -476,8 +476,7 @@ void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download,
 
 bool Downloads::open_folder(const std::string& folder) const {
     if (!folder_opener_) return false;
-    std::unique_ptr<gchar, decltype(&g_free)> address(
-        g_filename_to_uri(folder.c_str(), nullptr, nullptr), &g_free);
+    const GlibText address(g_filename_to_uri(folder.c_str(), nullptr, nullptr));
     return address != nullptr && folder_opener_(address.get());
 }
 

@@ -9,6 +9,7 @@
 
 #include "runtime/style/face_colour.h"
 #include "runtime/style/standard_gui_font.h"
+#include "runtime/web/glib_handles.h"
 
 namespace rt {
 namespace {
@@ -40,12 +41,6 @@ constexpr const char* kNotRespondingTitle = "网页没有响应";
 constexpr const char* kNotResponding = "网页长时间没有响应，已被停止。";
 constexpr const char* kMemoryCeilingTitle = "网页占用内存过多";
 constexpr const char* kMemoryCeiling = "网页占用的内存过多，为了不拖慢电脑，已被停止。";
-
-std::string escaped(std::string_view text) {
-    std::unique_ptr<gchar, decltype(&g_free)> markup(
-        g_markup_escape_text(text.data(), static_cast<gssize>(text.size())), &g_free);
-    return markup.get();
-}
 
 // "A B,C,sans-serif" → "\"A B\",\"C\",sans-serif": CSS wants names with
 // spaces quoted and the generic family bare.
@@ -92,8 +87,7 @@ std::string message_page(const char* title, const std::string& paragraphs, const
 // "host" or "host:port" of an address; the address itself when it has no host.
 std::string site_of(std::string_view address) {
     std::string text(address);
-    std::unique_ptr<GUri, decltype(&g_uri_unref)> uri(
-        g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr), &g_uri_unref);
+    const Uri uri = parse_uri(text);
     if (!uri || g_uri_get_host(uri.get()) == nullptr || *g_uri_get_host(uri.get()) == '\0') {
         return text;
     }
@@ -109,6 +103,11 @@ const FailureMessage& message_for(LoadFailure failure) {
 }
 
 }  // namespace
+
+std::string escaped(std::string_view text) {
+    const GlibText markup(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
+    return markup.get();
+}
 
 PageLook window_look() {
     return {face_colour(), kStandardGuiFamilies, kStandardGuiPixels};

@@ -16,6 +16,9 @@ struct PageLook {
     int font_pixels = 12;
 };
 
+// The text with &, <, >, ' and " written as HTML's character references.
+std::string escaped(std::string_view text);
+
 // The look of the program's windows: their face colour and the standard GUI
 // font. Needs the toolkit to be set up.
 PageLook window_look();

@@ -262,9 +262,7 @@ void Engine::start_web_process(const std::string& likely_site) {
     // the person types, not after the click; nothing is requested yet.
     std::string start_page;
     if (!likely_site.empty()) {
-        std::unique_ptr<gchar, decltype(&g_free)> escaped(
-            g_markup_escape_text(likely_site.c_str(), -1), &g_free);
-        start_page = std::string("<link rel=\"preconnect\" href=\"") + escaped.get() + "/\">";
+        start_page = "<link rel=\"preconnect\" href=\"" + escaped(likely_site) + "/\">";
     }
     webkit_web_view_load_html(view, start_page.c_str(), "about:blank");
 }
