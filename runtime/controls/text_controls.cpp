@@ -21,6 +21,23 @@ Glib::RefPtr<Pango::Layout> single_line(Gtk::Widget& widget, const std::string& 
     return layout;
 }
 
+enum class Across { from_left, centred };
+
+// One line of text in the colour on the face colour, vertically centred in
+// the widget's box (of the given size, already clipped to).
+void draw_line(Gtk::Widget& widget, const Cairo::RefPtr<Cairo::Context>& cr, int width, int height,
+               const std::string& text, const Pango::FontDescription& font, Rgb colour,
+               Across across) {
+    fill(cr, face_colour(), width, height);
+    auto layout = single_line(widget, text, font);
+    int text_width = 0, text_height = 0;
+    layout->get_pixel_size(text_width, text_height);
+    set_source(cr, colour);
+    cr->move_to(across == Across::centred ? (width - text_width) / 2 : 0,
+                (height - text_height) / 2);
+    layout->show_in_cairo_context(cr);
+}
+
 }  // namespace
 
 GdkWindow* input_window_of(Gtk::Widget& widget) {
@@ -64,13 +81,7 @@ bool TextLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
         draw_wrapped(cr, width);
         return true;
     }
-    fill(cr, face_colour(), width, height);
-    auto layout = single_line(*this, text_, font_);
-    int text_width = 0, text_height = 0;
-    layout->get_pixel_size(text_width, text_height);
-    set_source(cr, colour_);
-    cr->move_to(0, (height - text_height) / 2);
-    layout->show_in_cairo_context(cr);
+    draw_line(*this, cr, width, height, text_, font_, colour_, Across::from_left);
     return true;
 }
 
@@ -129,13 +140,7 @@ bool HyperlinkBox::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     int height = get_allocated_height();
     cr->rectangle(0, 0, width, height);
     cr->clip();
-    fill(cr, face_colour(), width, height);
-    auto layout = single_line(*this, shown_text_, font_);
-    int text_width = 0, text_height = 0;
-    layout->get_pixel_size(text_width, text_height);
-    set_source(cr, current_colour());
-    cr->move_to((width - text_width) / 2, (height - text_height) / 2);
-    layout->show_in_cairo_context(cr);
+    draw_line(*this, cr, width, height, shown_text_, font_, current_colour(), Across::centred);
     return true;
 }
 
