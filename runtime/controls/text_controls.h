@@ -1,8 +1,8 @@
 #pragma once
 
 #include <gtkmm.h>
-#include <functional>
 
+#include <functional>
 #include <string>
 
 #include "runtime/controls/accessibility.h"
