@@ -18,14 +18,12 @@ constexpr const char* kNoRenderNode = "/dev/null";
 
 std::vector<Variable> engine_variables() {
     return {
-        // The program has OpenGL off in GTK (see the run time's start), so the
-        // engine hands the view its pages as ordinary images rather than GL
-        // buffers; with GL buffers it would first look for GL in vain, warn,
-        // and leave unpainted strips at the view's edge.
-        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+        // A composited page (a fullscreen <video>) reaches the view as shared
+        // memory, drawn without GL, rather than as GPU buffers, which this
+        // process would first have to set up an EGL display for.
+        {"WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1"},
         // Told which graphics device its web process may use, the engine does
-        // not set up the GL driver in this process just to ask it; that set-up
-        // costs the window 100 ms and this process a fifth of its memory.
+        // not open an EGL display in this process just to ask it.
         {"WEBKIT_WEB_RENDER_DEVICE_FILE", engine_render_node("/dev/dri")},
         // The engine's web process still sets up the GL driver, which would
         // keep a shader cache in the user's cache folder; the program writes

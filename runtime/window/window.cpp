@@ -100,18 +100,13 @@ void make_program_folder_current() {
     if (auto folder = program_folder()) std::filesystem::current_path(*folder, error);
 }
 
-// Nothing in the program draws with OpenGL (the web view's pages are drawn by
-// the engine's own processes), yet GDK would set up the GL driver while
-// opening the display, only to choose window visuals for it: a tenth of a
-// second before the first window, and the driver's memory for good. A
-// choice the person has made in GDK_GL stands; the setting is not handed on
-// to the programs started from this one.
+// GDK sets up the GL driver while opening the display (unless the person's
+// GDK_GL says otherwise): the engine composites a page, as it must to draw a
+// <video> element that has the whole screen, only where GTK's GL works, and it
+// asks once, when it starts. The driver costs the window about a tenth of a
+// second before its first frame and this process the driver's memory.
 bool open_display(int& argc, char**& argv) {
-    const bool gl_left_to_us = g_getenv("GDK_GL") == nullptr;
-    if (gl_left_to_us) g_setenv("GDK_GL", "disable", TRUE);
-    const bool opened = gtk_init_check(&argc, &argv);
-    if (gl_left_to_us) g_unsetenv("GDK_GL");
-    return opened;
+    return gtk_init_check(&argc, &argv);
 }
 
 void create_hidden_owner() {

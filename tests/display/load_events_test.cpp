@@ -111,10 +111,11 @@ std::vector<std::string> mapped(const std::regex& pattern) {
 
 }  // namespace
 
-// The toolkit is started with OpenGL off, so that no GL driver is loaded, not
-// even once the web view has its engine, and that setting is not left in the
-// environment for the programs started from this one.
-TEST(StartUp, OpensTheDisplayWithoutGlAndLeavesNoGlSetting) {
+// The toolkit sets up its GL while opening the display: the engine composites
+// a page, as it must to draw a <video> element that has the whole screen, only
+// where GTK's GL works. No GL setting is left in the environment for the
+// programs started from this one.
+TEST(StartUp, OpensTheDisplayWithGlAndLeavesNoGlSetting) {
     EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
     const rt::WindowDescription& search = search_window::description;
     rt::load_startup_window(search);
@@ -128,9 +129,8 @@ TEST(StartUp, OpensTheDisplayWithoutGlAndLeavesNoGlSetting) {
         << "the window was never drawn with its engine";
     rt::testing::process_pending_events();
     ASSERT_NE(mapped(std::regex("/libgtk-3")), std::vector<std::string>{}) << "maps not readable";
-    // The vendor libraries, the DRI driver and the compiler it pulls in (the
-    // dispatch libraries libGL and libEGL come with the engine and stay idle).
-    const std::regex gl_driver(R"(mesa|_dri\.so|/libLLVM|/libgallium)");
-    EXPECT_EQ(mapped(gl_driver), std::vector<std::string>{});
+    // The GL driver GTK set up (a DRI driver, or Mesa's gallium library).
+    EXPECT_NE(mapped(std::regex(R"(_dri\.so|/libgallium)")), std::vector<std::string>{})
+        << "GTK has no GL: the engine would draw a fullscreen <video> black";
     rt::testing::request_close(search);
 }

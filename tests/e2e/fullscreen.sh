@@ -11,16 +11,14 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
 
-# A player at (40, 20) of the page: a magenta box holding a sky-blue video of
-# the same shape (4:3, as the screen). A click on it asks for the whole
-# screen for the box, as players' fullscreen buttons do. (A <video> element
-# given the whole screen itself stays black: the engine then leaves its
-# picture to hardware compositing, which the program has off.) Once the box
-# has it, a click on its left half gives it back and one on its right half
-# leaves for the page "gone", which looks the same. Once the video plays, the
-# page reports its fullscreen element and its viewport (on every change and
-# every 0.3 s) and the keys it gets.
-player_page() { # NAME
+# A player at (40, 20) of the page: a magenta box holding a video of the same
+# shape (4:3, as the screen). A click on it asks for the whole screen for the
+# element given (the box, as players' fullscreen buttons do, or the <video>
+# element itself). Once it has it, a click on its left half gives it back and
+# one on its right half leaves for the page "gone", which looks the same. Once
+# the video plays, the page reports its fullscreen element and its viewport
+# (on every change and every 0.3 s) and the keys it gets.
+player_page() { # NAME ELEMENT CLIP
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
 <style>body{margin:0;background:#fff}#player{position:absolute;left:40px;top:20px;width:120px;height:90px;background:#f0f}
@@ -32,7 +30,10 @@ function report(what) {
   new Image().src = '/report?page=$1&fs=' + (element ? element.id : 'none') + '&w=' + innerWidth +
     '&h=' + innerHeight + what + '&n=' + (++sent);
 }
-document.addEventListener('fullscreenchange', function () { report(''); });
+document.addEventListener('fullscreenchange', function () {
+  document.getElementById('video').play(); // a click on a fullscreen video pauses it
+  report('');
+});
 addEventListener('resize', function () { report(''); });
 addEventListener('keydown', function (e) { report('&key=' + e.key); });
 function playing() {
@@ -40,19 +41,24 @@ function playing() {
   report('');
 }
 function clicked(e) {
-  if (!document.fullscreenElement) document.getElementById('player').requestFullscreen();
+  if (!document.fullscreenElement) document.getElementById('$2').requestFullscreen();
   else if (e.clientX < innerWidth / 2) document.exitFullscreen();
   else location.href = '/gone';
 }
 </script></head><body><div id="player" onclick="clicked(event)">
-<video src="/clip.webm" muted autoplay onplaying="playing()"></video></div></body></html>
+<video id="video" src="/$3.webm" muted autoplay onplaying="playing()"></video></div></body></html>
 PAGE
 }
-player_page fs >"$PAGES_DIR/fs.html"
-player_page gone >"$PAGES_DIR/gone.html"
+player_page fs player clip >"$PAGES_DIR/fs.html"
+player_page gone player clip >"$PAGES_DIR/gone.html"
+player_page fsvideo video moving >"$PAGES_DIR/fsvideo.html"
 readonly VIDEO_COLOUR='#00c0ff'
 ffmpeg -loglevel error -f lavfi -i "color=c=${VIDEO_COLOUR/\#/0x}:s=160x120:r=5:d=60" -c:v libvpx-vp9 \
   -pix_fmt yuv420p "$PAGES_DIR/clip.webm" || fail "ffmpeg could not make the video"
+# The same colour with a white square crossing it: a picture that moves.
+ffmpeg -loglevel error -f lavfi -i "color=c=${VIDEO_COLOUR/\#/0x}:s=160x120:r=10:d=120" \
+  -f lavfi -i "color=c=white:s=30x30:r=10:d=120" -filter_complex "[0][1]overlay=x='mod(t*60\,130)':y=45" \
+  -c:v libvpx-vp9 -pix_fmt yuv420p "$PAGES_DIR/moving.webm" || fail "ffmpeg could not make the moving video"
 
 # The page's last report, without its sequence number.
 page_state_is() { [ "$(pages_last_report | sed 's/&n=[0-9]*$//')" = "$1" ] || why "the page reports '$(pages_last_report)', expected '$1'"; }
@@ -75,15 +81,44 @@ whole_screen_is_video() {
     "the middle is $(convert "$shot" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)"
 }
 
+# The <video> element's own picture covers the screen and moves: most of the
+# screen shows the video's colour (the rest is the white square and the
+# engine's player controls along the bottom) and, in the band the square
+# crosses, two pictures taken a moment apart differ where it moved.
+whole_screen_plays_video() {
+  local first="$E2E_TMP/frame-1.png" second="$E2E_TMP/frame-2.png" sw sh n band changed
+  read -r sw sh < <(screen_size)
+  screenshot "$first"
+  sleep 0.4
+  screenshot "$second"
+  n=$(colour_count "$first" 0 0 "$sw" "$sh" "$VIDEO_COLOUR")
+  [ $((n * 10)) -ge $((sw * sh * 8)) ] || why "fullscreen <video>: only $n of the $((sw * sh)) pixels of the screen" \
+    "show the video's colour; the middle is $(convert "$first" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)" || return 1
+  band="${sw}x$((sh / 3))+0+$((sh / 3))"
+  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png"
+  convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png"
+  changed=$(compare -metric AE "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 2000 ] 2>/dev/null || why "fullscreen <video>: the picture does not move ($changed pixels changed)"
+}
+
 client_shot() { # FILE
   local x y w h
   read -r x y w h < <(client_geometry "$E2E_WIN")
   import -window root -crop "${w}x$h+$x+$y" +repage "$1"
 }
-client_looks_as_before() {
+# The client area as before fullscreen; with the moving video, all of it but
+# the player (at (40, 20) of the view, whose top left is at (8, 40)).
+client_looks_as_before() { # ELEMENT
   client_shot "$E2E_TMP/after.png"
-  local differing
-  differing=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
+  local differing shot
+  if [ "$1" = video ]; then
+    for shot in before after; do
+      convert "$E2E_TMP/$shot.png" -fill black -draw 'rectangle 48,60 167,149' "$E2E_TMP/$shot-still.png"
+    done
+    differing=$(compare -metric AE "$E2E_TMP/before-still.png" "$E2E_TMP/after-still.png" null: 2>&1 || true)
+  else
+    differing=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
+  fi
   [ "$differing" = 0 ] || why "$differing pixels of the client area differ from before fullscreen"
 }
 
@@ -93,18 +128,27 @@ click_client() { # X Y
   xdotool mousemove "$x" "$y" click 1
 }
 
-# One way back, from a page that has just loaded with the view focused.
-check_way_back() { # HOW PAGE_AFTER
-  local how=$1 page_after=$2 sw sh frame state cw ch
+# One way back, from a page that has just loaded with the view focused, after
+# the page's ELEMENT (player or video) had the whole screen.
+check_way_back() { # HOW PAGE_AFTER ELEMENT
+  local how=$1 page_after=$2 element=$3 sw sh frame state cw ch
   read -r sw sh < <(screen_size)
   frame=$(frame_geometry "$E2E_WIN") state=$(wm_state)
   read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
   client_shot "$E2E_TMP/before.png"
 
   click_client 100 90 # the player
-  wait_until 15 page_state_is "page=$PAGES_PAGE&fs=player&w=$sw&h=$sh" || fail "$E2E_WHY"
+  wait_until 15 page_state_is "page=$PAGES_PAGE&fs=$element&w=$sw&h=$sh" || fail "$E2E_WHY"
   wait_until 5 eval '[[ "$(wm_state)" == *_NET_WM_STATE_FULLSCREEN* ]]' || fail "the window is not fullscreen: $(wm_state)"
-  wait_until 10 whole_screen_is_video || fail "$E2E_WHY"
+  if [ "$element" = video ]; then
+    # Each look takes two screenshots: waited for by the clock, not by tries.
+    local deadline=$((SECONDS + 15))
+    until whole_screen_plays_video; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "$E2E_WHY"
+    done
+  else
+    wait_until 10 whole_screen_is_video || fail "$E2E_WHY"
+  fi
 
   case $how in
     Escape) xdotool key Escape ;;
@@ -115,7 +159,7 @@ check_way_back() { # HOW PAGE_AFTER
   process_running "$E2E_PID" || fail "$how in fullscreen ended the program"
   wait_until 30 page_state_is "page=$page_after&fs=none&w=$cw&h=$ch" || fail "after $how: $E2E_WHY"
   [ "$(wm_state)" = "$state" ] || fail "after $how the window's state is '$(wm_state)', was '$state'"
-  wait_until 10 client_looks_as_before || fail "after $how: $E2E_WHY"
+  wait_until 10 client_looks_as_before "$element" || fail "after $how: $E2E_WHY"
   # The focus is in the page again: it gets the next key.
   local reports
   reports=$(pages_report_count)
@@ -123,10 +167,12 @@ check_way_back() { # HOW PAGE_AFTER
   wait_until 10 eval 'pages_reports | tail -n +$((reports + 1)) | grep -q "^page=$page_after&fs=none&w=$cw&h=$ch&key=k&"' ||
     fail "after $how the page does not get the keys: $(pages_reports | tail -n 3 | tr '\n' ' ')"
   PAGES_PAGE=$page_after
-  note "$(wm_state | grep -q MAXIMIZED && echo maximised || echo normal) window, $how: back to $frame, ${cw}x$ch"
+  note "$(wm_state | grep -q MAXIMIZED && echo maximised || echo normal) window, $element fullscreen, $how: back to $frame, ${cw}x$ch"
 }
 
-check_fullscreen() { # normal | maximised
+check_fullscreen() { # normal | maximised, player | video
+  local element=$2 page=fs
+  [ "$element" = video ] && page=fsvideo
   pages_start
   pages_program
   activate "$E2E_WIN"
@@ -136,13 +182,13 @@ check_fullscreen() { # normal | maximised
   fi
   local cw ch
   read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
-  pages_search fs
-  PAGES_PAGE=fs
-  wait_until 15 page_state_is "page=fs&fs=none&w=$cw&h=$ch" || fail "the page did not play in a client-sized view: $E2E_WHY"
+  pages_search "$page"
+  PAGES_PAGE=$page
+  wait_until 15 page_state_is "page=$page&fs=none&w=$cw&h=$ch" || fail "the page did not play in a client-sized view: $E2E_WHY"
   click_client 300 150 # a blank part of the page: the focus goes there
-  check_way_back Escape fs
-  check_way_back exitFullscreen fs
-  check_way_back leave gone
+  check_way_back Escape "$page" "$element"
+  check_way_back exitFullscreen "$page" "$element"
+  check_way_back leave gone "$element"
   xdotool key Escape
   wait_exit "$E2E_PID" 15
   [ "$E2E_STATUS" -eq 0 ] || fail "Esc after fullscreen: exit status $E2E_STATUS, expected 0"
@@ -186,7 +232,8 @@ check_page_dies() {
 }
 e2e_dispatch "$@"
 
-run_fresh 1024x768 check_fullscreen normal
-run_fresh 1024x768 check_fullscreen maximised
+run_fresh 1024x768 check_fullscreen normal player
+run_fresh 1024x768 check_fullscreen maximised player
+run_fresh 1024x768 check_fullscreen normal video
 run_fresh 1024x768 check_page_dies
 echo "PASS"

@@ -14,14 +14,14 @@ namespace {
 // chosen otherwise, and only those it set itself are taken back from the
 // programs the desktop starts for it.
 TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "0", 1);
+    setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "0", 1);
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     unsetenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
 
-    EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "0");
+    EXPECT_STREQ(std::getenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM"), "0");
     EXPECT_STREQ(std::getenv("MESA_SHADER_CACHE_DISABLE"), "true");
     const char* device = std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
     ASSERT_NE(device, nullptr);

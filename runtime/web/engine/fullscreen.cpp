@@ -39,9 +39,18 @@ void FullscreenNotices::on_web_process_terminated(WebKitWebView* view,
     if (GTK_IS_WINDOW(toplevel)) gtk_window_unfullscreen(GTK_WINDOW(toplevel));
 }
 
+// The engine draws a <video> element that has the whole screen itself only in
+// a composited page: drawn the plain way, that element stays black. So the
+// page is composited while it has the whole screen, and drawn the plain way
+// again once it gives it back (composited, a video the page showed fullscreen
+// is drawn cut at its old place).
 void FullscreenNotices::tell(bool whole_screen) {
     if (whole_screen == whole_screen_) return;
     whole_screen_ = whole_screen;
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(view_), whole_screen
+                                                 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (listener_) listener_(whole_screen);
 }
 

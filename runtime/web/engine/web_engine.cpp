@@ -211,8 +211,8 @@ void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
 }  // namespace
 
 Engine::Engine(bool sandbox_usable) {
-    // One results page needs no GPU compositing. Given at creation, so that
-    // the view never looks for GL in this process (the program has it off).
+    // One results page needs no GPU compositing: pages are drawn the plain
+    // way until one gives an element the whole screen (see FullscreenNotices).
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "zoom-text-only",
         TRUE, nullptr);
