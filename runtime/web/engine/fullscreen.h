@@ -24,11 +24,18 @@ class FullscreenNotices {
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason,
                                           gpointer notices);
+    static void on_page_answer(GObject* view, GAsyncResult* result, gpointer change);
+    static gboolean on_ask_again(gpointer notices);
     void tell(bool whole_screen);
+    void ask_whether_page_left();
+    void draw_plainly();
 
     WebKitWebView* view_;
     std::function<void(bool)> listener_;
     bool whole_screen_ = false;
+    unsigned change_ = 0;  // numbers the changes, so that late answers are told apart
+    GCancellable* cancellable_;
+    guint ask_again_source_ = 0;
 };
 
 }  // namespace rt
