@@ -1,14 +1,19 @@
 #include "runtime/web/engine/fullscreen.h"
 
+#include <memory>
+#include <string>
+
 namespace rt {
 
 namespace {
 
-// The page is asked, in a world of its own that its scripts never see,
-// whether it has given the whole screen back yet.
+// The page is asked, in a world of its own that its scripts never see, what
+// has the whole screen: nothing (not yet, or no longer), a <video> element,
+// a frame (whose page may have given it to one) or anything else.
 constexpr const char* kFullscreenWorld = "tavik-fullscreen";
-constexpr const char* kPageLeftScript = "document.fullscreenElement === null";
-constexpr guint kAskAgainMs = 200;
+constexpr const char* kWholeScreenScript =
+    "(function () { var e = document.fullscreenElement; return e ? e.localName : ''; })()";
+constexpr guint kAskAgainMs = 100;
 // The view's notices, for the answers to come back to.
 constexpr const char* kNoticesKey = "tavik-fullscreen-notices";
 
@@ -56,67 +61,80 @@ void FullscreenNotices::on_web_process_terminated(WebKitWebView* view,
         GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
         if (GTK_IS_WINDOW(toplevel)) gtk_window_unfullscreen(GTK_WINDOW(toplevel));
     }
-    self->draw_plainly();  // no page is left to finish its way back
+    self->composite(false);  // no page is left to finish its way back
 }
 
 // The engine draws a <video> element that has the whole screen itself only in
-// a composited page: drawn the plain way, that element stays black. So the
-// page is composited from the moment it takes the whole screen, and drawn the
-// plain way again once it has given it back (composited, a video the page
-// showed fullscreen is drawn cut at its old place). The page's way back takes
-// several exchanges with the engine; turned plain in the middle of them, the
-// page would stay fullscreen in a window that is not.
+// a composited page: drawn the plain way, that element stays black. Anything
+// else (a player's box, say) shows as it is. So a page whose <video> (or
+// frame) has the whole screen is composited, and drawn the plain way again
+// once it has given the screen back: left composited, a video the page showed
+// fullscreen is drawn cut at its old place, and each time the page turns
+// composited it keeps more memory, which is why no other page is. The page's
+// way in and out takes several exchanges with the engine; turned plain in the
+// middle of them, the page would stay fullscreen in a window that is not.
 void FullscreenNotices::tell(bool whole_screen) {
     if (whole_screen == whole_screen_) return;
     whole_screen_ = whole_screen;
     ++change_;
-    if (whole_screen) {
-        if (ask_again_source_ != 0) g_source_remove(ask_again_source_);
-        ask_again_source_ = 0;
-        webkit_settings_set_hardware_acceleration_policy(
-            webkit_web_view_get_settings(view_), WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-    } else {
-        ask_whether_page_left();
-    }
+    if (ask_again_source_ != 0) g_source_remove(ask_again_source_);
+    ask_again_source_ = 0;
+    ask_page();
     if (listener_) listener_(whole_screen);
 }
 
-void FullscreenNotices::ask_whether_page_left() {
-    webkit_web_view_evaluate_javascript(view_, kPageLeftScript, -1, kFullscreenWorld, nullptr,
+void FullscreenNotices::ask_page() {
+    webkit_web_view_evaluate_javascript(view_, kWholeScreenScript, -1, kFullscreenWorld, nullptr,
                                         cancellable_, on_page_answer, GUINT_TO_POINTER(change_));
 }
 
-// A page that cannot answer (gone, or replaced by another) has no way back to
-// finish either.
+// A page that cannot answer (gone, or replaced by another) has nothing on the
+// screen.
 void FullscreenNotices::on_page_answer(GObject* view, GAsyncResult* result, gpointer change) {
     GError* error = nullptr;
     JSCValue* value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
     bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    bool left = value == nullptr || jsc_value_to_boolean(value);
+    std::string element;
+    if (value != nullptr && jsc_value_is_string(value)) {
+        std::unique_ptr<char, decltype(&g_free)> name(jsc_value_to_string(value), &g_free);
+        element = name.get();
+    }
     if (value != nullptr) g_object_unref(value);
     if (error != nullptr) g_error_free(error);
     if (cancelled) return;  // the view is going
     auto* self = static_cast<FullscreenNotices*>(g_object_get_data(view, kNoticesKey));
-    if (self == nullptr || self->change_ != GPOINTER_TO_UINT(change)) return;  // taken again since
-    if (left) {
-        self->draw_plainly();
+    if (self == nullptr || self->change_ != GPOINTER_TO_UINT(change)) return;  // changed since
+    self->page_shows(element);
+}
+
+void FullscreenNotices::page_shows(const std::string& element) {
+    bool settled = whole_screen_ != element.empty();
+    if (!settled) {
+        ask_again_source_ = g_timeout_add(kAskAgainMs, on_ask_again, this);
+        return;
+    }
+    if (whole_screen_) {
+        if (element == "video" || element == "iframe") composite(true);
     } else {
-        self->ask_again_source_ = g_timeout_add(kAskAgainMs, on_ask_again, self);
+        composite(false);
     }
 }
 
 gboolean FullscreenNotices::on_ask_again(gpointer notices) {
     auto* self = static_cast<FullscreenNotices*>(notices);
     self->ask_again_source_ = 0;
-    if (!self->whole_screen_) self->ask_whether_page_left();
+    self->ask_page();
     return G_SOURCE_REMOVE;
 }
 
-void FullscreenNotices::draw_plainly() {
-    if (whole_screen_) return;
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+void FullscreenNotices::composite(bool composited) {
+    if (composited == composited_) return;
+    composited_ = composited;
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(view_), composited
+                                                 ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                 : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace rt

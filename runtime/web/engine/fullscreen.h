@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string>
 
 namespace rt {
 
@@ -27,12 +28,14 @@ class FullscreenNotices {
     static void on_page_answer(GObject* view, GAsyncResult* result, gpointer change);
     static gboolean on_ask_again(gpointer notices);
     void tell(bool whole_screen);
-    void ask_whether_page_left();
-    void draw_plainly();
+    void ask_page();
+    void page_shows(const std::string& element);
+    void composite(bool composited);
 
     WebKitWebView* view_;
     std::function<void(bool)> listener_;
     bool whole_screen_ = false;
+    bool composited_ = false;
     unsigned change_ = 0;  // numbers the changes, so that late answers are told apart
     GCancellable* cancellable_;
     guint ask_again_source_ = 0;
