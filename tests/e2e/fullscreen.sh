@@ -6,7 +6,9 @@
 # exactly: its state (normal or maximised), place and size, every control,
 # the web view as large as the client area, the focus in the page. Esc
 # afterwards closes the program as before. A page that dies while it has
-# the whole screen gives the window back too.
+# the whole screen gives the window back too. A <video> element given the
+# whole screen itself shows its picture there, moving, and the same ways back
+# hold for it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
@@ -107,11 +109,14 @@ client_shot() { # FILE
   import -window root -crop "${w}x$h+$x+$y" +repage "$1"
 }
 # The client area as before fullscreen; with the moving video, all of it but
-# the player (at (40, 20) of the view, whose top left is at (8, 40)).
+# the player (at (40, 20) of the view, whose top left is at (8, 40)), which is
+# the video's whole picture again (its colour but for the square), not a part.
 client_looks_as_before() { # ELEMENT
   client_shot "$E2E_TMP/after.png"
-  local differing shot
+  local differing shot n
   if [ "$1" = video ]; then
+    n=$(colour_count "$E2E_TMP/after.png" 48 60 120 90 "$VIDEO_COLOUR")
+    [ $((n * 10)) -ge $((120 * 90 * 9)) ] || why "only $n of the player's $((120 * 90)) pixels show the video" || return 1
     for shot in before after; do
       convert "$E2E_TMP/$shot.png" -fill black -draw 'rectangle 48,60 167,149' "$E2E_TMP/$shot-still.png"
     done
