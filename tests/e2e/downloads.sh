@@ -140,6 +140,16 @@ wait_for 10 folder_holds_only film-copy.bin bashrc keep.bin ||
   fail "Cancel in the window left: $(ls -A "$download_folder")"
 echo "ok: Cancel while it runs leaves no partial file"
 
+# A link that opens its target in a new window: the click is the person's all
+# the same, and the new window, which never shows a page, does not stay.
+dl_click_link blanklink
+dl_wait_for_dialog "a click on a target=_blank link to a file"
+dl_save_as blank-copy.bin
+expect_saved blank-copy.bin
+close_window_titled "^下载完成 blank-copy.bin\$"
+wait_for 10 dl_only_search_window || fail "a target=_blank download left $(shown_window_count) windows shown"
+echo "ok: a click on a target=_blank link saves the served bytes, and no blank window stays"
+
 program_alive || fail "the program died"
 rel_close_with_escape 5
 [ "$close_result" = 0 ] || fail "Esc: program ended with '$close_result'"

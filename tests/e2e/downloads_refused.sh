@@ -19,7 +19,7 @@ cases=(
   "refresh|/file.bin|a meta refresh to a file"
   "attachment|/hostile|a script goes to an attachment named ../../.bashrc"
   "frame|/hostile|a frame loads an attachment"
-  "popup|/file.bin|the person clicks the page; its pop-up loads a file"
+  "popup|/file.bin|the person clicks the page; its script's pop-up loads a file"
   "file|so.asp?k=file|the search's own answer is a file"
 )
 shown="about:blank"
@@ -38,6 +38,8 @@ for row in "${cases[@]}"; do
     page_text | grep -qF "$shown"
   }
   wait_for 10 page_keeps || fail "$how: the view no longer shows '$shown': $(page_text)"
+  # A pop-up whose only load was refused has nothing to show.
+  wait_for 10 dl_only_search_window || fail "$how: $(shown_window_count) windows are shown"
   echo "ok: refused: $how"
 done
 

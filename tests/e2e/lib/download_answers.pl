@@ -47,6 +47,7 @@ my %link_pages = (
   hostilelink => link_page("/hostile", "", "#ced"),
   droplink => link_page("/dropped", "", "#edc"),
   slowlink => link_page("/slow", "", "#dec"),
+  blanklink => link_page("/file.bin", 'target="_blank"', "#ecd"),
 );
 
 sub page {

@@ -47,6 +47,8 @@ dl_window() {
 }
 dl_window_shown() { [ -n "$(dl_window "$1")" ]; }
 dl_window_gone() { ! dl_window_shown "$1"; }
+# The search window is the program's only shown window.
+dl_only_search_window() { [ "$(shown_window_count)" -eq 1 ]; }
 
 # The colour of one pixel of the program window, e.g. "srgb(204,221,238)".
 dl_pixel() {
@@ -61,6 +63,7 @@ link_colour() {
     hostilelink) echo "srgb(204,238,221)" ;;
     droplink) echo "srgb(238,221,204)" ;;
     slowlink) echo "srgb(221,238,204)" ;;
+    blanklink) echo "srgb(238,204,221)" ;;
   esac
 }
 link_shown() { [ "$(dl_pixel "$link_x" "$link_y")" = "$(link_colour "$1")" ]; }
