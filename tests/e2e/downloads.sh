@@ -149,6 +149,15 @@ expect_saved blank-copy.bin
 close_window_titled "^下载完成 blank-copy.bin\$"
 wait_for 10 dl_only_search_window || fail "a target=_blank download left $(shown_window_count) windows shown"
 echo "ok: a click on a target=_blank link saves the served bytes, and no blank window stays"
+# The same through a redirect, cancelled in the dialog.
+dl_click_link blankmovedlink
+dl_wait_for_dialog "a click on a target=_blank link redirected to a file"
+xdotool key Escape
+wait_for 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
+wait_for 10 dl_only_search_window || fail "a cancelled target=_blank download left $(shown_window_count) windows shown"
+folder_holds_only film-copy.bin bashrc keep.bin blank-copy.bin ||
+  fail "Cancel after a redirect left: $(ls -A "$download_folder")"
+echo "ok: a target=_blank link redirected to a file asks too; cancelled, it leaves no file and no window"
 
 program_alive || fail "the program died"
 rel_close_with_escape 5

@@ -43,12 +43,18 @@ struct Navigation {
 using Navigations = std::deque<Navigation>;
 
 // A pop-up's own load (and its redirects) is the page's, even when the
-// engine counts it as the click that opened the pop-up.
+// engine counts it as the click that opened the pop-up: a page's script may
+// open one on any click of the person's. Only a pop-up that the person's
+// click on a link opened loads that link as theirs.
 enum class PopupLoad { none, awaited, running };
 
 struct ViewRecord {
     Navigations navigations;
     PopupLoad popup_load = PopupLoad::none;
+    std::string clicked_link;  // opened the pop-up; empty when a script did
+    bool popup_load_by_person = false;
+    bool shown_page = false;
+    std::function<void()> close_popup;  // empty for the control's own view
 };
 
 std::string without_fragment(const char* address) {
@@ -71,16 +77,39 @@ Navigations& navigations_of(WebKitWebView* view) {
     return record_of(view).navigations;
 }
 
+const char* request_address(WebKitURIRequest* request) {
+    return request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+}
+
+const char* action_address(WebKitNavigationAction* action) {
+    return request_address(webkit_navigation_action_get_request(action));
+}
+
 // Whether the person's own gesture started the navigation.
 bool by_person(WebKitWebView* view, WebKitNavigationAction* action) {
-    PopupLoad& popup_load = record_of(view).popup_load;
-    if (popup_load == PopupLoad::awaited ||
-        (popup_load == PopupLoad::running && webkit_navigation_action_is_redirect(action))) {
-        popup_load = PopupLoad::running;
-        return false;
+    ViewRecord& record = record_of(view);
+    if (record.popup_load == PopupLoad::awaited) {
+        record.popup_load = PopupLoad::running;
+        record.popup_load_by_person =
+            !record.clicked_link.empty() &&
+            record.clicked_link == without_fragment(action_address(action));
+        return record.popup_load_by_person;
     }
-    popup_load = PopupLoad::none;
+    if (record.popup_load == PopupLoad::running && webkit_navigation_action_is_redirect(action)) {
+        return record.popup_load_by_person;
+    }
+    record.popup_load = PopupLoad::none;
     return webkit_navigation_action_is_user_gesture(action);
+}
+
+// A pop-up whose load became a download, or was refused, would stay open
+// with nothing in it.
+void close_if_blank_popup(WebKitWebView* view) {
+    ViewRecord& record = record_of(view);
+    if (record.shown_page || !record.close_popup) return;
+    std::function<void()> close = std::move(record.close_popup);
+    record.close_popup = nullptr;
+    close();
 }
 
 Navigations::iterator find_navigation(Navigations& navigations, const std::string& address) {
@@ -114,10 +143,6 @@ bool take_person_request(WebKitWebView* view, const char* address) {
     return by_person;
 }
 
-const char* request_address(WebKitURIRequest* request) {
-    return request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-}
-
 // "Content-Disposition: attachment" asks for a download whatever the type,
 // as the engine itself reads it.
 bool is_attachment(WebKitURIResponse* response) {
@@ -144,8 +169,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        note_navigation(view, request_address(webkit_navigation_action_get_request(action)),
-                        by_person(view, action));
+        note_navigation(view, action_address(action), by_person(view, action));
         return FALSE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -157,8 +181,13 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
         webkit_policy_decision_download(decision);
     } else {
         webkit_policy_decision_ignore(decision);
+        close_if_blank_popup(view);
     }
     return TRUE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_COMMITTED) record_of(view).shown_page = true;
 }
 
 // The engine's own menu entries that download what was clicked (a link, an
@@ -188,10 +217,14 @@ std::string download_folder() {
     return g_get_home_dir();
 }
 
+// The shown window the view is in.
 Gtk::Window* toplevel_of(WebKitWebView* view) {
     if (view == nullptr) return nullptr;
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (top == nullptr || !gtk_widget_is_toplevel(top) || !GTK_IS_WINDOW(top)) return nullptr;
+    if (top == nullptr || !gtk_widget_is_toplevel(top) || !GTK_IS_WINDOW(top) ||
+        !gtk_widget_get_visible(top)) {
+        return nullptr;
+    }
     return Glib::wrap(GTK_WINDOW(top));
 }
 
@@ -290,7 +323,7 @@ gboolean DownloadRun::on_decide_destination(WebKitDownload*, gchar* suggested, g
 
 void DownloadRun::ask_where(const char* suggested) {
     if (chooser_ != nullptr) return;
-    Gtk::Window* parent = toplevel_of(webkit_download_get_web_view(download_));
+    Gtk::Window* parent = owner_.parent_window(webkit_download_get_web_view(download_));
     chooser_ = gtk_file_chooser_native_new("保存文件", parent != nullptr ? parent->gobj() : nullptr,
                                            GTK_FILE_CHOOSER_ACTION_SAVE, "保存(_S)", "取消(_C)");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(chooser_);
@@ -416,8 +449,8 @@ void DownloadRun::fail(const std::string& reason) {
 }
 
 void DownloadRun::open_window(const std::string& file_name) {
-    window_ = std::make_unique<DownloadWindow>(toplevel_of(webkit_download_get_web_view(download_)),
-                                               file_name);
+    window_ = std::make_unique<DownloadWindow>(
+        owner_.parent_window(webkit_download_get_web_view(download_)), file_name);
     window_->signal_cancel.connect([this] { cancel(); });
     window_->signal_done.connect([this] { owner_.forget(this); });
     window_->signal_open_folder.connect([this] { owner_.open_folder(folder_of(chosen_path_)); });
@@ -451,33 +484,49 @@ Downloads::~Downloads() {
     forgotten_.clear();
 }
 
-void Downloads::watch_popup(WebKitWebView* view) {
+void Downloads::watch_popup(WebKitWebView* view, WebKitNavigationAction* opened_by,
+                            std::function<void()> close) {
     watch(view);
-    record_of(view).popup_load = PopupLoad::awaited;
+    ViewRecord& record = record_of(view);
+    record.popup_load = PopupLoad::awaited;
+    record.close_popup = std::move(close);
+    if (webkit_navigation_action_get_navigation_type(opened_by) ==
+            WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+        webkit_navigation_action_is_user_gesture(opened_by)) {
+        record.clicked_link = without_fragment(action_address(opened_by));
+    }
 }
 
 void Downloads::watch(WebKitWebView* view) {
+    if (control_view_ == nullptr) control_view_ = view;
     g_object_set_data(G_OBJECT(view), kWatcherKey, this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
 void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     auto* downloads = static_cast<Downloads*>(self);
     WebKitWebView* view = webkit_download_get_web_view(download);
     if (view != nullptr && g_object_get_data(G_OBJECT(view), kWatcherKey) != downloads) return;
-    if (view == nullptr ||
-        !take_person_request(view, request_address(webkit_download_get_request(download)))) {
+    if (view != nullptr &&
+        take_person_request(view, request_address(webkit_download_get_request(download)))) {
+        downloads->runs_.push_back(std::make_unique<DownloadRun>(*downloads, download));
+    } else {
         refuse(download);
-        return;
     }
-    downloads->runs_.push_back(std::make_unique<DownloadRun>(*downloads, download));
+    if (view != nullptr) close_if_blank_popup(view);
 }
 
 bool Downloads::open_folder(const std::string& folder) const {
     if (!folder_opener_) return false;
     const GlibText address(g_filename_to_uri(folder.c_str(), nullptr, nullptr));
     return address != nullptr && folder_opener_(address.get());
+}
+
+Gtk::Window* Downloads::parent_window(WebKitWebView* view) const {
+    Gtk::Window* own = toplevel_of(view);
+    return own != nullptr ? own : toplevel_of(control_view_);
 }
 
 // Called from the run's own handlers: it goes once control is back in the loop.

@@ -188,6 +188,7 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpoi
 // Shown once the page has told the engine how its window should look.
 void on_ready_to_show(WebKitWebView* view, gpointer data) {
     auto* opened = static_cast<Engine::Window*>(data);
+    if (opened->closed) return;  // its load became a download before it was shown
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &geometry);
     auto side = [](int asked, int otherwise) {
@@ -280,11 +281,11 @@ GtkWidget* Engine::open_window(WebKitWebView* opener, WebKitNavigationAction* ac
     opened->view = WEBKIT_WEB_VIEW(created);
     gtk_container_add(GTK_CONTAINER(opened->window.gobj()), created);
     connect_page_handlers(opened->view, this);
-    downloads->watch_popup(opened->view);
+    Window* raw = opened.get();
+    downloads->watch_popup(opened->view, action, [this, raw] { close_window(*raw); });
     g_signal_connect(created, "ready-to-show", G_CALLBACK(on_ready_to_show), opened.get());
     g_signal_connect(created, "close", G_CALLBACK(on_close), opened.get());
     g_signal_connect(created, "notify::title", G_CALLBACK(on_title_changed), opened.get());
-    Window* raw = opened.get();
     opened->window.signal_delete_event().connect([this, raw](GdkEventAny*) {
         close_window(*raw);
         return true;

@@ -6,6 +6,7 @@
 #   /setup.exe   the same, for <a download>
 #   /dropped     half of what its length promises, then the connection closes
 #   /slow        the file's bytes a little at a time, over several seconds
+#   /moved       a redirect to /file.bin
 # Its one argument: the file holding those bytes.
 use strict;
 use warnings;
@@ -48,6 +49,7 @@ my %link_pages = (
   droplink => link_page("/dropped", "", "#edc"),
   slowlink => link_page("/slow", "", "#dec"),
   blanklink => link_page("/file.bin", 'target="_blank"', "#ecd"),
+  blankmovedlink => link_page("/moved", 'target="_blank"', "#cec"),
 );
 
 sub page {
@@ -75,6 +77,8 @@ sub answer {
   } elsif ($path eq "/hostile") {
     respond($client, "200 OK",
       $file_type . "Content-Disposition: attachment; filename=\"../../.bashrc\"\r\n", $bytes);
+  } elsif ($path eq "/moved") {
+    respond($client, "302 Found", "Location: /file.bin\r\n", "");
   } elsif ($path eq "/dropped") {
     print $client "HTTP/1.1 200 OK\r\n$file_type", "Content-Length: ", 2 * length($bytes),
       "\r\nConnection: close\r\n\r\n", $bytes;

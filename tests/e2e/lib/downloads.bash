@@ -64,6 +64,7 @@ link_colour() {
     droplink) echo "srgb(238,221,204)" ;;
     slowlink) echo "srgb(221,238,204)" ;;
     blanklink) echo "srgb(238,204,221)" ;;
+    blankmovedlink) echo "srgb(204,238,204)" ;;
   esac
 }
 link_shown() { [ "$(dl_pixel "$link_x" "$link_y")" = "$(link_colour "$1")" ]; }
