@@ -28,11 +28,14 @@ using Clock = std::chrono::steady_clock;
 // before a desktop with a few GiB goes into swap.
 constexpr long kCeilingMiB = 1024;
 // The engine frees caches at half and three quarters of it, and stops the
-// process itself there, looking once a second.
+// process itself there, looking every ten seconds. Each look reads the whole
+// of /proc/self/smaps (some 2,000 mappings while a video plays, 10-15 ms of
+// the page's thread): looking once a second cost a resting results page
+// about 1 % of a processor. This process keeps the ceiling itself, below.
 constexpr double kConservativeThreshold = 0.5;
 constexpr double kStrictThreshold = 0.75;
 constexpr double kKillThreshold = 1.0;
-constexpr double kEnginePollSeconds = 1.0;
+constexpr double kEnginePollSeconds = 10.0;
 
 // The engine looks from the page's own thread, so a script that allocates
 // without ever returning is not seen by it. This process looks too, often
