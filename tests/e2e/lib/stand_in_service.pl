@@ -25,7 +25,7 @@
 # An answer gets the target without the scheme and host of a proxy request.
 use strict;
 use warnings;
-use File::Spec;
+use Cwd qw(abs_path);
 use Getopt::Long qw(:config require_order);
 use IO::Socket::INET;
 use Time::HiRes qw(time);
@@ -78,7 +78,7 @@ sub chosen_answer {
     return sub { answer_from_folder($folder, @_) };
   }
   if ($kind eq "script") {
-    my $file = File::Spec->rel2abs(shift @ARGV);
+    my $file = abs_path(shift @ARGV);
     unless (do $file) {
       die "$file: $@" if $@;
       die "$file: $!\n";
