@@ -29,6 +29,14 @@ std::vector<Variable> engine_variables() {
         // keep a shader cache in the user's cache folder; the program writes
         // nothing there.
         {"MESA_SHADER_CACHE_DISABLE", "true"},
+        // Each time a page turns composited (a fullscreen <video>) the web
+        // process starts new threads, and the C library gives each new one a
+        // malloc arena of its own, up to eight per core; what the GL driver
+        // allocated there stays resident once the threads end, some 30 MiB a
+        // time. With two arenas the threads share them and the process
+        // levels off after a few spells instead of growing towards its
+        // memory ceiling.
+        {"MALLOC_ARENA_MAX", "2"},
     };
 }
 

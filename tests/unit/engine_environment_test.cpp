@@ -17,6 +17,7 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     setenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM", "0", 1);
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     unsetenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
+    unsetenv("MALLOC_ARENA_MAX");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
@@ -27,9 +28,9 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     ASSERT_NE(device, nullptr);
     EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
     auto set_here = rt::engine_environment_set_here();
-    EXPECT_EQ(
-        std::vector<std::string>(set_here.begin(), set_here.end()),
-        (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE"}));
+    EXPECT_EQ(std::vector<std::string>(set_here.begin(), set_here.end()),
+              (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE",
+                                        "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,
