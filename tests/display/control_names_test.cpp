@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -29,25 +30,26 @@ void on_created() {
     std::fprintf(stderr, "%s\n", kCreatedMarker);
 }
 
-const rt::ControlDescription kControls[] = {
-    {.kind = rt::ControlKind::label, .name = "标签1", .width = 80, .height = 24, .text = "片名"},
-    {.kind = rt::ControlKind::edit_box,
-     .name = "编辑框1",
-     .top = 30,
-     .width = 80,
-     .height = 24,
-     .labelled_by = "标签1"},
-};
+// A label and an edit box that names its label.
+constexpr std::array<rt::ControlDescription, 2> labelled_edit_box(const char* label) {
+    return {{
+        {.kind = rt::ControlKind::label,
+         .name = "标签1",
+         .width = 80,
+         .height = 24,
+         .text = "片名"},
+        {.kind = rt::ControlKind::edit_box,
+         .name = "编辑框1",
+         .top = 30,
+         .width = 80,
+         .height = 24,
+         .labelled_by = label},
+    }};
+}
+
+constexpr auto kControls = labelled_edit_box("标签1");
 // An edit box whose label the window lacks.
-const rt::ControlDescription kMislabelled[] = {
-    {.kind = rt::ControlKind::label, .name = "标签1", .width = 80, .height = 24, .text = "片名"},
-    {.kind = rt::ControlKind::edit_box,
-     .name = "编辑框1",
-     .top = 30,
-     .width = 80,
-     .height = 24,
-     .labelled_by = "编辑框2"},
-};
+constexpr auto kMislabelled = labelled_edit_box("编辑框2");
 // Two edit boxes of one name.
 const rt::ControlDescription kTwiceNamed[] = {
     {.kind = rt::ControlKind::edit_box, .name = "编辑框1", .width = 80, .height = 24},
