@@ -10,22 +10,19 @@
 namespace search_window {
 namespace {
 
-using rt::ControlKind;
+namespace control = rt::control;
 using rt::Rgb;
 
 constexpr const char* kSearchAddressPrefix = "http://" TAVIK_SEARCH_HOST "/so.asp?k=";
-// The controls' stored names.
-constexpr const char* kUsageButton = "按钮2";
-constexpr const char* kAuthorLabel = "标签2";
-constexpr const char* kSiteLink = "超级链接框1";
-constexpr const char* kForumLabel = "标签1";
-constexpr const char* kPromptLabel = "透明标签1";
-constexpr const char* kResultsView = "超文本浏览框1";
-constexpr const char* kSearchButton = "按钮1";
-constexpr const char* kFilmNameBox = "编辑框1";
-
-// The controls that resize_action and search_action name.
-constexpr const char* kNamedByHandlers[] = {kResultsView, kFilmNameBox};
+// The controls by kind and stored name.
+constexpr control::Button kUsageButton{"按钮2"};
+constexpr control::Label kAuthorLabel{"标签2"};
+constexpr control::HyperlinkBox kSiteLink{"超级链接框1"};
+constexpr control::Label kForumLabel{"标签1"};
+constexpr control::TransparentLabel kPromptLabel{"透明标签1"};
+constexpr control::WebView kResultsView{"超文本浏览框1"};
+constexpr control::Button kSearchButton{"按钮1"};
+constexpr control::EditBox kFilmNameBox{"编辑框1"};
 
 constexpr Rgb kBlue{0, 0, 255};
 constexpr Rgb kRed{255, 0, 0};
@@ -36,22 +33,22 @@ constexpr rt::LinkColours kSiteLinkColours{
 // In stacking order, the first on top; Tab visits the tab stops bottom-up.
 // clang-format off
 constexpr rt::ControlDescription kControls[] = {
-    {.kind = ControlKind::button, .name = kUsageButton, .left = 440, .top = 8, .width = 72, .height = 24, .tab_stop = true,
+    {.control = kUsageButton, .left = 440, .top = 8, .width = 72, .height = 24, .tab_stop = true,
      .text = "使用说明", .clicked = usage_window::usage_action},
-    {.kind = ControlKind::label, .name = kAuthorLabel, .left = 728, .top = 8, .width = 48, .height = 24,
+    {.control = kAuthorLabel, .left = 728, .top = 8, .width = 48, .height = 24,
      .text = "BY:Pellin ", .text_colour = kBlue},
-    {.kind = ControlKind::hyperlink_box, .name = kSiteLink, .left = 592, .top = 8, .width = 128, .height = 24,
+    {.control = kSiteLink, .left = 592, .top = 8, .width = 128, .height = 24,
      .text = TAVIK_SITE_ADDRESS, .web_address = TAVIK_SITE_ADDRESS, .link_colours = kSiteLinkColours},
-    {.kind = ControlKind::label, .name = kForumLabel, .left = 528, .top = 8, .width = 56, .height = 24,
+    {.control = kForumLabel, .left = 528, .top = 8, .width = 56, .height = 24,
      .text = "官方论坛：", .text_colour = kRed},
-    {.kind = ControlKind::transparent_label, .name = kPromptLabel, .left = 8, .top = 8, .width = 160, .height = 24,
+    {.control = kPromptLabel, .left = 8, .top = 8, .width = 160, .height = 24,
      .text = "请输入需要搜索电影的名称：\r\n搜索出来的资源支持在线观看", .text_colour = kGreen},
-    {.kind = ControlKind::web_view, .name = kResultsView, .left = 8, .top = 40, .width = 504, .height = 144,
+    {.control = kResultsView, .left = 8, .top = 40, .width = 504, .height = 144,
      .tab_stop = true, .web_address = kSearchAddressPrefix, .spoken_name = "搜索结果"},
-    {.kind = ControlKind::button, .name = kSearchButton, .left = 360, .top = 8, .width = 72, .height = 24, .tab_stop = true,
+    {.control = kSearchButton, .left = 360, .top = 8, .width = 72, .height = 24, .tab_stop = true,
      .text = "搜索", .clicked = search_action},
-    {.kind = ControlKind::edit_box, .name = kFilmNameBox, .left = 168, .top = 8, .width = 184, .height = 24,
-     .tab_stop = true, .labelled_by = kPromptLabel},
+    {.control = kFilmNameBox, .left = 168, .top = 8, .width = 184, .height = 24,
+     .tab_stop = true, .labelled_by = kPromptLabel.name},
 };
 // clang-format on
 
@@ -67,7 +64,6 @@ const rt::WindowDescription description{
     .created = apply_program_style,
     .size_changed = resize_action,
     .controls = kControls,
-    .named_by_handlers = kNamedByHandlers,
 };
 
 void apply_program_style() {

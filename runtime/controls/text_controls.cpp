@@ -63,7 +63,7 @@ Pango::FontDescription font_for(const Font& font) {
 TextLabel::TextLabel(const ControlDescription& description)
     : Glib::ObjectBase("TavikTextLabel"),
       PresentedAs(AccessibleRole::label),
-      transparent_(description.kind == ControlKind::transparent_label),
+      transparent_(description.control.kind == ControlKind::transparent_label),
       text_(description.text),
       spoken_(spoken_text(text_)),
       colour_(description.text_colour),

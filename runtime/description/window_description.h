@@ -27,6 +27,31 @@ enum class ControlKind {
     picture_box,        // a JPEG drawn at its own size from the top-left corner
 };
 
+// One control of a window: its kind and its stored name. The run time finds a
+// control by both, so a call that names a control of another kind finds none.
+struct ControlId {
+    ControlKind kind;
+    const char* name;
+};
+
+// A control of one kind, as the program names it both in its window's table
+// and in the run time's calls: a call on the wrong kind of control (an address
+// written to an edit box) does not compile.
+template <ControlKind Kind>
+struct ControlOf : ControlId {
+    constexpr explicit ControlOf(const char* name) : ControlId{Kind, name} {}
+};
+
+namespace control {
+using Label = ControlOf<ControlKind::label>;
+using TransparentLabel = ControlOf<ControlKind::transparent_label>;
+using EditBox = ControlOf<ControlKind::edit_box>;
+using Button = ControlOf<ControlKind::button>;
+using HyperlinkBox = ControlOf<ControlKind::hyperlink_box>;
+using WebView = ControlOf<ControlKind::web_view>;
+using PictureBox = ControlOf<ControlKind::picture_box>;
+}  // namespace control
+
 // A font of a control's own; without a family the standard GUI font is used.
 struct Font {
     const char* family = nullptr;
@@ -40,8 +65,7 @@ struct LinkColours {
 };
 
 struct ControlDescription {
-    ControlKind kind;
-    const char* name;
+    ControlId control;
     int left = 0;
     int top = 0;
     int width = 0;
@@ -68,8 +92,6 @@ struct WindowDescription {
     const char* title;
     // The title bar icon: PNG images of one picture in several sizes.
     std::span<const std::span<const unsigned char>> icon{};
-    int stored_left = 50;  // kept as stored; windows are centred on the screen instead
-    int stored_top = 50;
     int width = 0;  // outer size, frame and title bar included
     int height = 0;
     bool minimise_box = true;
@@ -80,12 +102,6 @@ struct WindowDescription {
     Handler size_changed = nullptr;
     // In stacking order, the first on top; the tab order is the reverse.
     std::span<const ControlDescription> controls;
-    // The controls the program's handlers name in the run time's calls
-    // (set_width, read_text, ...). Reading a description that lists a control
-    // it lacks is a fatal error, so a misnamed control shows as the window is
-    // loaded, before any handler runs; so is a `labelled_by` naming a missing
-    // control, and a call naming a missing control is fatal too.
-    std::span<const char* const> named_by_handlers{};
 };
 
 }  // namespace rt

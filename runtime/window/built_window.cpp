@@ -21,6 +21,8 @@
 namespace rt {
 namespace {
 
+// The largest width or height the run time gives a control; larger values
+// are clamped to it, as the windowing run time's resize calls promise.
 constexpr int kLargestControlSize = 32627;
 // A resize step no drag can reach: the frame cannot be dragged to another
 // size, while maximising, which ignores steps, still works.
@@ -150,9 +152,15 @@ BuiltWindow::~BuiltWindow() {
 }
 
 const BuiltWindow::Control* BuiltWindow::control(std::string_view name) const {
-    auto found = std::ranges::find_if(
-        controls_, [name](const Control& control) { return control.description->name == name; });
+    auto found = std::ranges::find_if(controls_, [name](const Control& control) {
+        return control.description->control.name == name;
+    });
     return found != controls_.end() ? &*found : nullptr;
+}
+
+const BuiltWindow::Control* BuiltWindow::control(ControlId id) const {
+    const Control* found = control(id.name);
+    return found != nullptr && found->description->control.kind == id.kind ? found : nullptr;
 }
 
 void BuiltWindow::configure_frame() {
@@ -231,7 +239,7 @@ void BuiltWindow::relate_labels() {
 
 Gtk::Widget& BuiltWindow::build_control(Control& control) {
     const ControlDescription& d = *control.description;
-    switch (d.kind) {
+    switch (d.control.kind) {
         case ControlKind::label:
         case ControlKind::transparent_label:
             control.owned = std::make_unique<TextLabel>(d);
@@ -272,7 +280,7 @@ Gtk::Widget& BuiltWindow::build_control(Control& control) {
             control.owned = std::make_unique<PictureBox>(d.picture, d.spoken_name);
             break;
     }
-    control.owned->set_name(d.name);
+    control.owned->set_name(d.control.name);
     control.widget = control.owned.get();
     return *control.widget;
 }
@@ -284,13 +292,11 @@ int BuiltWindow::client_height() const {
     return minimised_ ? 0 : client_height_;
 }
 
-void BuiltWindow::resize_control(std::string_view name, std::optional<int> width,
+void BuiltWindow::resize_control(const Control& control, std::optional<int> width,
                                  std::optional<int> height) {
-    const Control* found = control(name);
-    if (found == nullptr) return;
-    Rect rect = area_.rect_of(*found->widget);
+    Rect rect = area_.rect_of(*control.widget);
     auto clamp = [](int value) { return std::clamp(value, 0, kLargestControlSize); };
-    area_.resize(*found->widget, clamp(width.value_or(rect.width)),
+    area_.resize(*control.widget, clamp(width.value_or(rect.width)),
                  clamp(height.value_or(rect.height)));
 }
 

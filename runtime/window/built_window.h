@@ -34,12 +34,16 @@ class BuiltWindow {
     const WindowDescription& description() const { return description_; }
     Gtk::Window& toplevel() { return toplevel_; }
     const std::vector<Control>& controls() const { return controls_; }
+    // By stored name alone (labels named by an edit box, the test hooks), or
+    // by name and kind (the program's calls).
     const Control* control(std::string_view name) const;
+    const Control* control(ControlId id) const;
     const PlacementArea& area() const { return area_; }
 
     int client_width() const;
     int client_height() const;
-    void resize_control(std::string_view name, std::optional<int> width, std::optional<int> height);
+    void resize_control(const Control& control, std::optional<int> width,
+                        std::optional<int> height);
 
     // Disabled windows take no mouse or keyboard input but still repaint.
     bool enabled() const { return enabled_; }

@@ -160,7 +160,7 @@ void destroy_window(BuiltWindow* window) {
 
 bool has_control(const WindowDescription& description, std::string_view name) {
     return std::ranges::any_of(description.controls, [name](const ControlDescription& control) {
-        return control.name == name;
+        return control.control.name == name;
     });
 }
 
@@ -174,9 +174,9 @@ bool has_control(const WindowDescription& description, std::string_view name) {
 void check_names_unique(const WindowDescription& description) {
     const auto& controls = description.controls;
     for (auto control = controls.begin(); control != controls.end(); ++control) {
-        const std::string_view name = control->name;
+        const std::string_view name = control->control.name;
         if (std::any_of(controls.begin(), control, [name](const ControlDescription& earlier) {
-                return earlier.name == name;
+                return earlier.control.name == name;
             })) {
             fatal_error(std::string("窗口“") + description.title + "”有两个名为“" +
                         std::string(name) + "”的控件。");
@@ -184,17 +184,15 @@ void check_names_unique(const WindowDescription& description) {
     }
 }
 
-// A description that names a control it lacks, or two controls alike, is the
-// program's own fault, reported before anything is built from it.
+// A description whose edit box names a label it lacks, or with two controls
+// of one name, is the program's own fault, reported before anything is built
+// from it.
 void check_description(const WindowDescription& description) {
     check_names_unique(description);
     for (const ControlDescription& control : description.controls) {
         const std::string_view label = control.labelled_by;
         if (!label.empty() && !has_control(description, label))
             report_missing_control(description, label);
-    }
-    for (const char* name : description.named_by_handlers) {
-        if (!has_control(description, name)) report_missing_control(description, name);
     }
 }
 
@@ -311,12 +309,11 @@ BuiltWindow& loaded(const WindowDescription& description) {
     return *window;
 }
 
-// A handler that names a control its window lacks ends the program, as one
-// that names a window that is not loaded does.
-const BuiltWindow::Control& named_control(const WindowDescription& description,
-                                          std::string_view name) {
-    const BuiltWindow::Control* control = loaded(description).control(name);
-    if (control == nullptr) report_missing_control(description, name);
+// A handler that names a control its window lacks (or has as another kind)
+// ends the program, as one that names a window that is not loaded does.
+const BuiltWindow::Control& named_control(BuiltWindow& window, ControlId id) {
+    const BuiltWindow::Control* control = window.control(id);
+    if (control == nullptr) report_missing_control(window.description(), id.name);
     return *control;
 }
 
@@ -329,29 +326,29 @@ int client_height(const WindowDescription& window) {
     return loaded(window).client_height();
 }
 
-void set_width(const WindowDescription& window, std::string_view control, int width) {
-    named_control(window, control);
-    loaded(window).resize_control(control, width, std::nullopt);
+void set_width(const WindowDescription& window, ControlId control, int width) {
+    BuiltWindow& built = loaded(window);
+    built.resize_control(named_control(built, control), width, std::nullopt);
 }
 
-void set_height(const WindowDescription& window, std::string_view control, int height) {
-    named_control(window, control);
-    loaded(window).resize_control(control, std::nullopt, height);
+void set_height(const WindowDescription& window, ControlId control, int height) {
+    BuiltWindow& built = loaded(window);
+    built.resize_control(named_control(built, control), std::nullopt, height);
 }
 
-Text read_text(const WindowDescription& window, std::string_view control) {
-    auto* entry = dynamic_cast<Gtk::Entry*>(named_control(window, control).widget);
-    if (entry == nullptr || entry->get_text_length() == 0) return nullptr;
-    std::string text = utf8_to_system(entry->get_text().raw());
+Text read_text(const WindowDescription& window, control::EditBox edit_box) {
+    auto& entry = dynamic_cast<Gtk::Entry&>(*named_control(loaded(window), edit_box).widget);
+    if (entry.get_text_length() == 0) return nullptr;
+    std::string text = utf8_to_system(entry.get_text().raw());
     Text copy(allocate_text(text.size() + 1));
     std::copy(text.begin(), text.end(), copy.get());
     copy[text.size()] = '\0';
     return copy;
 }
 
-void write_address(const WindowDescription& window, std::string_view control, const char* address) {
-    const BuiltWindow::Control& found = named_control(window, control);
-    if (found.web_view) found.web_view->write_address(address);
+void write_address(const WindowDescription& window, control::WebView web_view,
+                   const char* address) {
+    named_control(loaded(window), web_view).web_view->write_address(address);
 }
 
 }  // namespace rt

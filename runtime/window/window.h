@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string_view>
-
 #include "runtime/description/window_description.h"
 #include "runtime/text/text.h"
 
 // The windowing run time as the program sees it. Windows are named by their
-// description; controls by the name in it. Naming a window that is not loaded,
-// or a control its window lacks, is a fatal error (runtime/process/process.h).
+// description; controls by the typed constant their window's table names them
+// with, so each call takes only the kinds it works on. Naming a window that is
+// not loaded, or a control its window lacks, is a fatal error
+// (runtime/process/process.h).
 // Everything runs on the GUI thread.
 namespace rt {
 
@@ -34,14 +34,15 @@ int end_normally();
 int client_width(const WindowDescription& window);
 int client_height(const WindowDescription& window);
 
-// Resize a control at once, keeping its place; the value is clamped to 0 ... 32627.
-void set_width(const WindowDescription& window, std::string_view control, int width);
-void set_height(const WindowDescription& window, std::string_view control, int height);
+// Resize a control of any kind at once, keeping its place; the value is
+// clamped to 0 ... 32627, the largest size the window system keeps.
+void set_width(const WindowDescription& window, ControlId control, int width);
+void set_height(const WindowDescription& window, ControlId control, int height);
 
 // A fresh copy of an edit box's whole text in the system code page, or no text when empty.
-Text read_text(const WindowDescription& window, std::string_view control);
+Text read_text(const WindowDescription& window, control::EditBox edit_box);
 
 // Stores a copy of the address in a web view and starts loading it there.
-void write_address(const WindowDescription& window, std::string_view control, const char* address);
+void write_address(const WindowDescription& window, control::WebView web_view, const char* address);
 
 }  // namespace rt

@@ -11,12 +11,14 @@
 #include "tests/support/testing.h"
 
 // A control name the window lacks is a fatal error, never a call that quietly
-// does nothing: in a description (the names its handlers use, an edit box's
-// label), as the window is loaded and before any of its handlers runs, and in
-// a handler's call.
+// does nothing: in a description (an edit box's label, two controls of one
+// name), as the window is loaded and before any of its handlers runs, and in a
+// handler's call, also one that names a control as another kind than it is.
+// A call on the wrong kind of a program's typed control does not compile.
 namespace {
 
 namespace t = rt::testing;
+namespace control = rt::control;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -24,6 +26,8 @@ using ::testing::Not;
 constexpr const char* kCreatedMarker = "created handler ran";
 constexpr const char* kServedMarker = "the existing control was served";
 constexpr const char* kMissingControlReport = "message box: 窗口“names”没有名为“编辑框2”的控件。";
+// The window has 编辑框1, but as an edit box.
+constexpr const char* kOtherKindReport = "message box: 窗口“names”没有名为“编辑框1”的控件。";
 constexpr const char* kTwiceNamedReport = "message box: 窗口“names”有两个名为“编辑框1”的控件。";
 
 void on_created() {
@@ -33,13 +37,8 @@ void on_created() {
 // A label and an edit box that names its label.
 constexpr std::array<rt::ControlDescription, 2> labelled_edit_box(const char* label) {
     return {{
-        {.kind = rt::ControlKind::label,
-         .name = "标签1",
-         .width = 80,
-         .height = 24,
-         .text = "片名"},
-        {.kind = rt::ControlKind::edit_box,
-         .name = "编辑框1",
+        {.control = control::Label{"标签1"}, .width = 80, .height = 24, .text = "片名"},
+        {.control = control::EditBox{"编辑框1"},
          .top = 30,
          .width = 80,
          .height = 24,
@@ -52,27 +51,39 @@ constexpr auto kControls = labelled_edit_box("标签1");
 constexpr auto kMislabelled = labelled_edit_box("编辑框2");
 // Two edit boxes of one name.
 const rt::ControlDescription kTwiceNamed[] = {
-    {.kind = rt::ControlKind::edit_box, .name = "编辑框1", .width = 80, .height = 24},
-    {.kind = rt::ControlKind::edit_box, .name = "编辑框1", .top = 30, .width = 80, .height = 24},
+    {.control = control::EditBox{"编辑框1"}, .width = 80, .height = 24},
+    {.control = control::EditBox{"编辑框1"}, .top = 30, .width = 80, .height = 24},
 };
-constexpr const char* kNamesItHas[] = {"编辑框1"};
-constexpr const char* kOneNameItLacks[] = {"编辑框1", "编辑框2"};
 
-// A small window of the given controls whose handlers name the given controls.
-constexpr rt::WindowDescription names_window(std::span<const rt::ControlDescription> controls,
-                                             std::span<const char* const> named_by_handlers) {
-    return {.title = "names",
-            .width = 200,
-            .height = 100,
-            .created = on_created,
-            .controls = controls,
-            .named_by_handlers = named_by_handlers};
+// A small window of the given controls.
+constexpr rt::WindowDescription names_window(std::span<const rt::ControlDescription> controls) {
+    return {
+        .title = "names", .width = 200, .height = 100, .created = on_created, .controls = controls};
 }
 
-const rt::WindowDescription kWellNamed = names_window(kControls, kNamesItHas);
-const rt::WindowDescription kMisnamed = names_window(kControls, kOneNameItLacks);
-const rt::WindowDescription kMislabelledWindow = names_window(kMislabelled, kNamesItHas);
-const rt::WindowDescription kTwiceNamedWindow = names_window(kTwiceNamed, kNamesItHas);
+const rt::WindowDescription kWellNamed = names_window(kControls);
+const rt::WindowDescription kMislabelledWindow = names_window(kMislabelled);
+const rt::WindowDescription kTwiceNamedWindow = names_window(kTwiceNamed);
+
+// Each call takes the kinds it works on and no other.
+template <class Control>
+concept TakesAnAddress = requires(Control control) {
+    rt::write_address(kWellNamed, control, "");
+};
+template <class Control>
+concept HasText = requires(Control control) {
+    rt::read_text(kWellNamed, control);
+};
+template <class Control>
+concept Resizes = requires(Control control) {
+    rt::set_width(kWellNamed, control, 1);
+};
+static_assert(TakesAnAddress<control::WebView> && !TakesAnAddress<control::EditBox> &&
+              !TakesAnAddress<control::Label> && !TakesAnAddress<const char*>);
+static_assert(HasText<control::EditBox> && !HasText<control::WebView> &&
+              !HasText<control::Button> && !HasText<const char*>);
+static_assert(Resizes<control::WebView> && Resizes<control::EditBox> &&
+              Resizes<control::PictureBox> && !Resizes<const char*>);
 
 // Answers the report as soon as it is open, and shows the parent what it said.
 void answer_message_box_when_open() {
@@ -109,8 +120,7 @@ TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHand
         const struct {
             const rt::WindowDescription* window;
             const char* report;
-        } misnamed_windows[] = {{&kMisnamed, kMissingControlReport},
-                                {&kMislabelledWindow, kMissingControlReport},
+        } misnamed_windows[] = {{&kMislabelledWindow, kMissingControlReport},
                                 {&kTwiceNamedWindow, kTwiceNamedReport}};
         for (const auto& [misnamed, report] : misnamed_windows) {
             EXPECT_EXIT(
@@ -129,15 +139,27 @@ TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHand
 
 TEST(ControlNamesDeathTest, HandlerCallNamingAControlTheWindowLacksIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each call first names a control the window has, then one it lacks: by
+    // name, or by a name it has for a control of another kind.
     const struct {
         const char* call;
-        std::function<void(const char* control)> call_naming;
+        std::function<void()> naming_one_it_has;
+        std::function<void()> naming_one_it_lacks;
+        const char* report = kMissingControlReport;
     } cases[] = {
-        {"set_width", [](const char* control) { rt::set_width(kWellNamed, control, 50); }},
-        {"set_height", [](const char* control) { rt::set_height(kWellNamed, control, 20); }},
-        {"read_text", [](const char* control) { rt::read_text(kWellNamed, control); }},
-        {"write_address",
-         [](const char* control) { rt::write_address(kWellNamed, control, "http://h/"); }},
+        {"set_width", [] { rt::set_width(kWellNamed, control::EditBox{"编辑框1"}, 50); },
+         [] { rt::set_width(kWellNamed, control::EditBox{"编辑框2"}, 50); }},
+        {"set_height", [] { rt::set_height(kWellNamed, control::Label{"标签1"}, 20); },
+         [] { rt::set_height(kWellNamed, control::EditBox{"编辑框2"}, 20); }},
+        {"read_text", [] { rt::read_text(kWellNamed, control::EditBox{"编辑框1"}); },
+         [] { rt::read_text(kWellNamed, control::EditBox{"编辑框2"}); }},
+        {"set_width of another kind",
+         [] { rt::set_width(kWellNamed, control::EditBox{"编辑框1"}, 50); },
+         [] { rt::set_width(kWellNamed, control::Button{"编辑框1"}, 50); }, kOtherKindReport},
+        {"write_address to an edit box's name",
+         [] { rt::read_text(kWellNamed, control::EditBox{"编辑框1"}); },
+         [] { rt::write_address(kWellNamed, control::WebView{"编辑框1"}, "http://h/"); },
+         kOtherKindReport},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -145,13 +167,12 @@ TEST(ControlNamesDeathTest, HandlerCallNamingAControlTheWindowLacksIsFatal) {
             {
                 rt::load_startup_window(kWellNamed);
                 t::process_pending_events();
-                c.call_naming("编辑框1");
+                c.naming_one_it_has();
                 std::fprintf(stderr, "%s\n", kServedMarker);
                 answer_message_box_when_open();
-                c.call_naming("编辑框2");
+                c.naming_one_it_lacks();
             },
-            ::testing::ExitedWithCode(255),
-            AllOf(HasSubstr(kServedMarker), HasSubstr(kMissingControlReport)));
+            ::testing::ExitedWithCode(255), AllOf(HasSubstr(kServedMarker), HasSubstr(c.report)));
     }
 }
 

@@ -35,8 +35,7 @@ void on_exit() {
 }
 
 const rt::ControlDescription kOneLabel[] = {
-    {.kind = rt::ControlKind::label,
-     .name = "标签1",
+    {.control = {rt::ControlKind::label, "标签1"},
      .left = 8,
      .top = 8,
      .width = 40,

@@ -21,8 +21,7 @@ const unsigned char kNotAPicture[] = {'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'};
 
 rt::ControlDescription picture_box(const char* name, int left, int top,
                                    std::span<const unsigned char> picture) {
-    return {.kind = ControlKind::picture_box,
-            .name = name,
+    return {.control = {ControlKind::picture_box, name},
             .left = left,
             .top = top,
             .width = 100,

@@ -130,8 +130,8 @@ std::vector<ControlView> controls(const WindowDescription& description) {
     int index = 0;
     for (const BuiltWindow::Control& control : window.controls()) {
         Rect rect = window.area().rect_of(*control.widget);
-        views.push_back({control.description->name, rect.left, rect.top, rect.width, rect.height,
-                         count - 1 - index, control.widget->get_visible(),
+        views.push_back({control.description->control.name, rect.left, rect.top, rect.width,
+                         rect.height, count - 1 - index, control.widget->get_visible(),
                          control.widget->get_can_focus(), text_of(control), colour_of(control)});
         ++index;
     }
@@ -144,7 +144,7 @@ std::string focused_control(const WindowDescription& description) {
     if (focus == nullptr) return {};
     for (const BuiltWindow::Control& control : window.controls()) {
         if (focus == control.widget || focus->is_ancestor(*control.widget)) {
-            return control.description->name;
+            return control.description->control.name;
         }
     }
     return {};
