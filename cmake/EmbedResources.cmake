@@ -14,8 +14,8 @@
 #
 # where <name> is the file's name without its folder, every character that cannot appear in a
 # C++ name replaced by "_" (and "_" put in front of a leading digit):
-# "resources/usage_picture_1.jpg" gives usage_picture_1_jpg, "tavik-search.ico" gives
-# tavik_search_ico. Relative paths are taken from the calling CMakeLists.txt's folder.
+# "resources/usage_picture_1.jpg" gives usage_picture_1_jpg, "icons/16x16/tavik-search.png"
+# gives tavik_search_png. Relative paths are taken from the calling CMakeLists.txt's folder.
 #
 # This file is also the generator: the build runs it in script mode (cmake -P) for each file.
 

@@ -56,7 +56,6 @@ class HyperlinkBox : public PresentedAs, public AsksForNoSize<Gtk::EventBox>, pu
     HyperlinkBox(const ControlDescription& description, AddressOpener open);
     const std::string& shown_text() const { return shown_text_; }
     Rgb current_colour() const;
-    bool hovered() const { return hovered_; }
     bool visited() const override { return visited_; }
     void open_target();
     const std::string& spoken_name() const override { return spoken_; }

@@ -1,6 +1,6 @@
 // Writes the program icon into a resources folder:
-//   tavik-search.ico                      16 and 32 pixels, each in 256 colours and true colour
-//   icons/<n>x<n>/tavik-search.png        n = 16, 32, 48, 128, for the desktop
+//   icons/<n>x<n>/tavik-search.png        n = 16, 32, 48, 128: the windows' title bars
+//                                         (16 and 32, built into the program) and the desktop
 // The output depends on nothing but this program, so running it again gives the same files.
 
 #include <cairo.h>
@@ -8,25 +8,16 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "ico_file.h"
 #include "icon_art.h"
 
 namespace fs = std::filesystem;
 using namespace make_icon;
 
 namespace {
-
-void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
 
 void write_png(const fs::path& path, const Image& image) {
     fs::create_directories(path.parent_path());
@@ -61,12 +52,6 @@ int main(int argc, char** argv) try {
     }
     const fs::path resources = argv[1];
 
-    const Image small = draw_icon(16);
-    const Image large = draw_icon(32);
-    write_file(resources / "tavik-search.ico", make_ico({{small, IcoDepth::palette_256},
-                                                         {small, IcoDepth::true_colour},
-                                                         {large, IcoDepth::palette_256},
-                                                         {large, IcoDepth::true_colour}}));
     for (int size : {16, 32, 48, 128}) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         write_png(resources / "icons" / folder / "tavik-search.png", draw_icon(size));
