@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,18 @@ TEST(PictureBox, UndecodablePictureLeavesTheFaceColourOnly) {
         const t::ControlView& box = views[i];
         EXPECT_EQ(box.name, expected[i].name);
         EXPECT_EQ(box.text, expected[i].decodes ? "picture" : "");
-        if (!expected[i].decodes) {
-            EXPECT_EQ(t::pixel_at(kPictures, box.left + box.width / 2, box.top + box.height / 2),
-                      rt::face_colour());
+        // The decoded picture is the positive control: its middle is no face
+        // colour, so the check can tell a drawn picture from an empty box.
+        const rt::Rgb middle =
+            t::pixel_at(kPictures, box.left + box.width / 2, box.top + box.height / 2);
+        if (expected[i].decodes) {
+            EXPECT_NE(middle, rt::face_colour());
+        } else {
+            EXPECT_EQ(middle, rt::face_colour());
         }
     }
+    EXPECT_THROW(t::pixel_at(kPictures, 10, 10000), std::out_of_range)
+        << "a pixel outside the window is no pixel of it";
     t::request_close(kPictures);
     EXPECT_FALSE(t::window_exists(kPictures));
 }

@@ -25,11 +25,7 @@ class SearchWindow : public ::testing::Test {
     }
 
     static ControlView control(const std::string& name) {
-        for (const ControlView& view : rt::testing::controls(description)) {
-            if (view.name == name) return view;
-        }
-        ADD_FAILURE() << "no control " << name;
-        return {};
+        return rt::testing::control_named(description, name);
     }
 };
 
@@ -107,11 +103,7 @@ TEST(SearchWindowEngine, ArrivesOnceTheWindowIsDrawn) {
         << "the engine never came";
     EXPECT_TRUE(drawn);
     EXPECT_FALSE(engine_before_frame) << "the engine came before the window's first frame";
-    for (const ControlView& view : rt::testing::controls(description)) {
-        if (view.name == "超文本浏览框1") {
-            EXPECT_EQ(view.text, "");
-        }
-    }
+    EXPECT_EQ(rt::testing::control_named(description, "超文本浏览框1").text, "");
     rt::testing::request_close(description);
 }
 

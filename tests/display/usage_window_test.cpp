@@ -88,11 +88,7 @@ TEST_F(UsageWindow, IsModalUntilClosedByEachRoute) {
         EXPECT_TRUE(t::window_enabled(search));
         t::set_edit_text(search, "编辑框1", "");
     }
-    for (const t::ControlView& control : t::controls(search)) {
-        if (control.name == "超文本浏览框1") {
-            EXPECT_EQ(control.text, "") << "a click got through";
-        }
-    }
+    EXPECT_EQ(t::control_named(search, "超文本浏览框1").text, "") << "a click got through";
 }
 
 TEST_F(UsageWindow, HoldsItsFiveControlsInStackingOrder) {

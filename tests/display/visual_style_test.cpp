@@ -167,6 +167,36 @@ INSTANTIATE_TEST_SUITE_P(
                        &Palette::pressed, &Palette::pressed}),
     [](const testing::TestParamInfo<PushButtonLook>& info) { return info.param.name; });
 
+// The program's scheme as its look is written down, not as the palette sheet
+// the program reads says: a wrong sheet would pass every check that takes its
+// colours from the sheet.
+TEST_F(VisualStyle, OliveColoursAreTheWrittenOnes) {
+    const struct {
+        const char* what;
+        PaletteColour colour;
+        Rgb written;
+    } colours[] = {
+        {"frame", &Palette::frame, {55, 98, 6}},
+        {"hot band top", &Palette::hot_band_top, {255, 240, 207}},
+        {"hot band bottom", &Palette::hot_band_bottom, {229, 151, 0}},
+        {"quiet band top", &Palette::quiet_band_top, white},
+        {"quiet band bottom", &Palette::quiet_band_bottom, {226, 223, 214}},
+        {"face top", &Palette::face_top, {252, 252, 251}},
+        {"face bottom", &Palette::face_bottom, {236, 225, 201}},
+        {"pressed", &Palette::pressed, {239, 227, 206}},
+        {"disabled fill", &Palette::disabled_fill, {245, 244, 234}},
+        {"disabled caption", &Palette::disabled_caption, {165, 162, 148}},
+        {"edit box border", &Palette::field_border, {164, 185, 127}},
+    };
+    for (const auto& [what, colour, written] : colours) EXPECT_EQ(olive().*colour, written) << what;
+    // And as drawn: the button's frame, its pressed face and the edit box's border.
+    const Picture button = search_button(Look::normal);
+    EXPECT_EQ(button.at(36, 1), (Rgb{55, 98, 6}));
+    EXPECT_EQ(search_button(Look::pressed).at(8, 12), (Rgb{239, 227, 206}));
+    const Picture edit = render_sample(Sample::edit_box, "film", edit_width, edit_height);
+    EXPECT_EQ(edit.at(0, 12), (Rgb{164, 185, 127}));
+}
+
 TEST_F(VisualStyle, PressedFlatColoursAreExact) {
     const Picture pressed = search_button(Look::pressed);
     for (int y : {2, 3, 4, 12, 19, 20, 21}) EXPECT_EQ(pressed.at(8, y), olive().pressed) << y;

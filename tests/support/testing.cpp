@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "runtime/controls/picture_box.h"
@@ -136,6 +138,13 @@ std::vector<ControlView> controls(const WindowDescription& description) {
         ++index;
     }
     return views;
+}
+
+ControlView control_named(const WindowDescription& description, std::string_view name) {
+    for (ControlView& view : controls(description)) {
+        if (view.name == name) return view;
+    }
+    throw std::out_of_range("the window has no control " + std::string(name));
 }
 
 std::string focused_control(const WindowDescription& description) {
@@ -313,8 +322,14 @@ Rgb pixel_at(const WindowDescription& description, int x, int y) {
     // A window loaded a moment ago may still wait for the next frame to be laid
     // out; lay it out now, as that frame would, since drawing needs it.
     gtk_container_check_resize(GTK_CONTAINER(toplevel.gobj()));
-    int width = std::max(toplevel.get_allocated_width(), x + 1);
-    int height = std::max(toplevel.get_allocated_height(), y + 1);
+    const int width = toplevel.get_allocated_width();
+    const int height = toplevel.get_allocated_height();
+    // Outside the window there is nothing to see: a test that looks there is wrong.
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                ") is outside the window's " + std::to_string(width) + " x " +
+                                std::to_string(height) + " client area");
+    }
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, width, height);
     auto cr = Cairo::Context::create(surface);
     gtk_widget_draw(GTK_WIDGET(toplevel.gobj()), cr->cobj());

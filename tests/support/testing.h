@@ -51,6 +51,9 @@ bool window_exists(const WindowDescription& window);
 bool window_enabled(const WindowDescription& window);
 bool window_visible(const WindowDescription& window);
 std::vector<ControlView> controls(const WindowDescription& window);
+// The one control of that name; throws std::out_of_range when the window has
+// none, so that a check of a renamed control fails instead of never running.
+ControlView control_named(const WindowDescription& window, std::string_view name);
 std::string focused_control(const WindowDescription& window);
 // Whether the named web view holds the engine's view (pages can be shown).
 bool web_view_shows_pages(const WindowDescription& window, std::string_view control);
@@ -92,6 +95,7 @@ void minimise(const WindowDescription& window, bool minimised);
 std::string dismiss_message_box();
 
 // The window's client area as the toolkit paints it (the web view's page aside).
+// Throws std::out_of_range for a pixel outside it.
 Rgb pixel_at(const WindowDescription& window, int x, int y);
 
 }  // namespace rt::testing
