@@ -106,8 +106,9 @@ check_case() {
     sleep 1
     [ "$(cat "$dir/opened")" = "$ADDRESS" ] ||
       fail "$name: the browser was given '$(tr '\n' '|' <"$dir/opened")', expected '$ADDRESS' once"
-    # What the program sets for its web engine stays with the program.
-    ! grep -E '^(WEBKIT_DMABUF_RENDERER_FORCE_SHM|MESA_SHADER_CACHE_DISABLE|WEBKIT_WEB_RENDER_DEVICE_FILE|GDK_GL)=' "$dir/environment" ||
+    # What the program sets for its web engine and for itself (the display's
+    # backend) stays with the program.
+    ! grep -E '^(WEBKIT_DMABUF_RENDERER_FORCE_SHM|MESA_SHADER_CACHE_DISABLE|WEBKIT_WEB_RENDER_DEVICE_FILE|GDK_GL|GDK_BACKEND)=' "$dir/environment" ||
       fail "$name: the browser was started with the program's engine settings"
     link_shows purple || fail "$name: after the click, still under the pointer, the link is not purple ($(link_colours))"
     xdotool mousemove "$far_x" "$far_y"
