@@ -61,6 +61,10 @@ const rt::WindowDescription description{
     .icon = resources::program_icon,
     .width = 529,
     .height = 223,
+    // Narrower than 528, the left edge of the forum label: it, the site link
+    // and the credit lie wholly outside the client area until the window is
+    // maximised, also in a frame without side borders.
+    .widest_client = 527,
     .created = apply_program_style,
     .size_changed = resize_action,
     .controls = kControls,

@@ -94,6 +94,10 @@ struct WindowDescription {
     std::span<const std::span<const unsigned char>> icon{};
     int width = 0;  // outer size, frame and title bar included
     int height = 0;
+    // The widest the client area may be at the described size (0: no limit).
+    // Where the window manager's side borders are thinner than the layout
+    // counts on, the window is made that much narrower than `width`.
+    int widest_client = 0;
     bool minimise_box = true;
     bool maximise_box = true;
     bool escape_closes = true;

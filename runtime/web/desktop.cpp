@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "runtime/web/engine_environment.h"
 
@@ -15,12 +17,29 @@ struct ObjectUnref {
 using AppInfo = std::unique_ptr<GAppInfo, ObjectUnref>;
 using LaunchContext = std::unique_ptr<GAppLaunchContext, ObjectUnref>;
 
+struct PersonsVariable {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+std::vector<PersonsVariable>& persons_variables() {
+    static std::vector<PersonsVariable> variables;
+    return variables;
+}
+
 // The programs started for this one get the person's environment, without
-// what the program set for its web engine.
+// what the program set for its web engine and for itself.
 LaunchContext make_launch_context() {
     LaunchContext context(g_app_launch_context_new());
     for (const std::string& name : engine_environment_set_here())
         g_app_launch_context_unsetenv(context.get(), name.c_str());
+    for (const PersonsVariable& variable : persons_variables()) {
+        if (variable.value)
+            g_app_launch_context_setenv(context.get(), variable.name.c_str(),
+                                        variable.value->c_str());
+        else
+            g_app_launch_context_unsetenv(context.get(), variable.name.c_str());
+    }
     return context;
 }
 
@@ -47,6 +66,10 @@ bool launch_html_viewer(const std::string& address) {
 
 bool open_with_desktop(const std::string& address) {
     return launch_default_for_scheme(address) || launch_html_viewer(address);
+}
+
+void give_desktop_persons_value(const std::string& name, std::optional<std::string> persons_value) {
+    persons_variables().push_back({name, std::move(persons_value)});
 }
 
 }  // namespace rt

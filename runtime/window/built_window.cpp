@@ -180,6 +180,8 @@ void BuiltWindow::configure_frame() {
     }
     FrameExtents frame = request_frame_extents(toplevel_);
     client_width_ = std::max(description_.width - frame.left - frame.right, 1);
+    if (description_.widest_client > 0)
+        client_width_ = std::min(client_width_, description_.widest_client);
     client_height_ = std::max(description_.height - frame.top - frame.bottom, 1);
     toplevel_.set_default_size(client_width_, client_height_);
     if (description_.maximise_box) {

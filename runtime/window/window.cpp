@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "runtime/process/process.h"
 #include "runtime/process/program_folder.h"
 #include "runtime/text/encoding.h"
+#include "runtime/web/desktop.h"
 #include "runtime/window/built_window.h"
 
 namespace rt {
@@ -105,8 +108,33 @@ void make_program_folder_current() {
 // <video> element that has the whole screen, only where GTK's GL works, and it
 // asks once, when it starts. The driver costs the window about a tenth of a
 // second before its first frame and this process the driver's memory.
-bool open_display(int& argc, char**& argv) {
+//
+// Only X11 lets a program place its windows and learn its frame, so the
+// display is X11's (Xwayland's under Wayland), whatever the person's
+// GDK_BACKEND asks for: GDK would otherwise try only the backends named there,
+// and a session-wide GDK_BACKEND=wayland would leave it none. It stays x11 for
+// the engine's web processes, which follow it too and must open the display
+// this process uses (told wayland alone, a web process fails to start and its
+// failure ends the program); the programs the desktop starts for this one
+// (the person's browser) get the person's value back.
+bool open_x11_display(int& argc, char**& argv) {
+    gdk_set_allowed_backends("x11");
+    std::optional<std::string> persons_backend;
+    if (const char* asked = std::getenv("GDK_BACKEND")) persons_backend = asked;
+    setenv("GDK_BACKEND", "x11", 1);
+    give_desktop_persons_value("GDK_BACKEND", std::move(persons_backend));
     return gtk_init_check(&argc, &argv);
+}
+
+[[noreturn]] void report_no_x11_display() {
+    const char* display = std::getenv("DISPLAY");
+    std::string which = display != nullptr && *display != '\0'
+                            ? std::string("the X11 display \"") + display + "\" cannot be opened"
+                            : std::string("no X11 display is set (DISPLAY)");
+    std::cerr << "tavik-search: " << which
+              << "; the program places its windows through X11, which under Wayland is Xwayland\n";
+    std::fflush(nullptr);
+    std::_Exit(-1);
 }
 
 void create_hidden_owner() {
@@ -249,16 +277,11 @@ void wait_until_destroyed(BuiltWindow* window) {
 void initialise() {
     if (state().initialised) return;
     make_program_folder_current();
-    gdk_set_allowed_backends("x11");
     int argc = 1;
     char program_name[] = "tavik-search";
     char* args[] = {program_name, nullptr};
     char** argv = args;
-    if (!open_display(argc, argv)) {
-        std::cerr << "tavik-search: cannot open the display\n";
-        std::fflush(nullptr);
-        std::_Exit(-1);
-    }
+    if (!open_x11_display(argc, argv)) report_no_x11_display();
     Gtk::Main::init_gtkmm_internals();
     gdk_event_handler_set(dispatch_event, nullptr, nullptr);
     create_hidden_owner();

@@ -5,8 +5,9 @@
 # their validators and agree with each other, and the installed program
 # starts. cpack builds a .deb (into a scratch folder; it is never installed
 # here) that holds the same files under /usr, depends on the libraries and the
-# run-time packages, and passes lintian without an error or a warning. A
-# missing checker fails the test: `tools/install-deps` installs them all.
+# run-time packages, passes lintian without an error or a warning, and holds
+# the program and engine module built hardened. A missing checker fails the
+# test: `tools/install-deps` installs them all.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 
@@ -214,6 +215,17 @@ check_debian_package() {
   [ -z "$scripts" ] || fail "the .deb has maintainer scripts: $scripts"
   note "$(basename "$deb"): files and Depends as expected, no maintainer scripts"
   check_lintian "$deb"
+  check_package_hardened "$deb"
+}
+
+# The package's program and engine module (stripped) are built hardened as
+# hardening.sh asks of the build's.
+check_package_hardened() {
+  local root="$E2E_TMP/deb/root" report line
+  dpkg-deb -x "$1" "$root" || fail "dpkg-deb -x cannot unpack $1"
+  report=$(python3 "$E2E_SOURCE_DIR/tests/e2e/lib/hardening_check.py" "$root/usr/bin/tavik-search" \
+    "$root/usr/$(expected_files | grep 'tavik-web-engine\.so$')") || fail "the .deb's files are not hardened: $report"
+  while read -r line; do note "${line/$root/}"; done <<<"$report"
 }
 e2e_dispatch "$@"
 

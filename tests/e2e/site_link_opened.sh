@@ -3,20 +3,22 @@
 # the desktop's default handler for http addresses, or failing that with the
 # default application for HTML documents. A recording script stands in for
 # the user's browser. The link is purple under the pointer and dark red once
-# the pointer has left after a click that opened it.
+# the pointer has left after a click that opened it. The browser gets the
+# person's environment, not what the program set for itself.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/site_link.bash"
 e2e_dispatch "$@"
 
-# name | types the recorder claims | types it is the default for
+# name | types the recorder claims | types it is the default for | the
+# person's GDK_BACKEND (one that leaves out X11, as some set for a Wayland session)
 cases=(
   "scheme-and-html  x-scheme-handler/http;text/html;  x-scheme-handler/http,text/html"
-  "scheme-only      x-scheme-handler/http;            x-scheme-handler/http"
+  "scheme-only      x-scheme-handler/http;            x-scheme-handler/http            wayland"
   "html-only        text/html;                        text/html"
 )
 for row in "${cases[@]}"; do
-  read -r name mime_types defaults <<<"$row"
-  run_fresh 1024x768 check_case "$name" "$mime_types" "$defaults" opened
+  read -r name mime_types defaults backend <<<"$row"
+  run_fresh 1024x768 check_case "$name" "$mime_types" "$defaults" opened $backend
 done
 echo "PASS"

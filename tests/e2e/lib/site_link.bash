@@ -70,10 +70,13 @@ start_maximised() {
   read -r link_x link_y < <(client_to_screen "$E2E_WIN" $((LINK_X + LINK_W / 2)) $((LINK_Y + LINK_H / 2)))
 }
 
-# check_case NAME MIME_TYPES DEFAULTS EXPECT(opened|nothing)
+# check_case NAME MIME_TYPES DEFAULTS EXPECT(opened|nothing) [GDK_BACKEND]
+# With a GDK_BACKEND, the program is started with the person's GDK_BACKEND
+# set so, and the browser must get it as it was.
 check_case() {
-  local name=$1 mime_types=$2 defaults=$3 expect=$4 dir="$E2E_TMP/$1" environment
+  local name=$1 mime_types=$2 defaults=$3 expect=$4 persons_backend=${5:-} dir="$E2E_TMP/$1" environment
   environment=$(make_desktop "$dir" "$mime_types" "$defaults")
+  [ -z "$persons_backend" ] || environment+=" GDK_BACKEND=$persons_backend"
 
   # What the desktop itself says about these settings.
   local scheme_handler html_handler
@@ -109,6 +112,10 @@ check_case() {
     # What the program sets for its web engine stays with the program.
     ! grep -E '^(WEBKIT_DMABUF_RENDERER_FORCE_SHM|MESA_SHADER_CACHE_DISABLE|WEBKIT_WEB_RENDER_DEVICE_FILE|GDK_GL)=' "$dir/environment" ||
       fail "$name: the browser was started with the program's engine settings"
+    # The program opens an X11 display whatever the person's GDK_BACKEND
+    # says; the browser gets the person's GDK_BACKEND, or none.
+    [ "$(grep '^GDK_BACKEND=' "$dir/environment" || true)" = "${persons_backend:+GDK_BACKEND=$persons_backend}" ] ||
+      fail "$name: the browser was started with '$(grep '^GDK_BACKEND=' "$dir/environment")', the person's was '${persons_backend:-unset}'"
     link_shows purple || fail "$name: after the click, still under the pointer, the link is not purple ($(link_colours))"
     xdotool mousemove "$far_x" "$far_y"
     wait_until 10 link_shows darkred || fail "$name: after the pointer left the opened link it is not dark red ($(link_colours))"
