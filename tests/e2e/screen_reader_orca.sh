@@ -68,7 +68,7 @@ start_orca() {
   ORCA_DEBUG=$E2E_TMP/orca.debug
   "${LISTENER[@]}" run "$ORCA_DEBUG" "$E2E_TMP/orca-prefs" >"$E2E_TMP/orca.out" 2>&1 &
   E2E_PIDS+=($!)
-  wait_until 60 grep -q 'ORCA: Starting registry' "$ORCA_DEBUG" ||
+  wait_until 60 grep -qs 'ORCA: Starting registry' "$ORCA_DEBUG" ||
     fail "Orca did not start: $(tail -5 "$E2E_TMP/orca.out")"
 }
 
