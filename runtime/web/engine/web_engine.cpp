@@ -298,7 +298,11 @@ GtkWidget* Engine::open_window(WebKitWebView* opener, WebKitNavigationAction* ac
     if (open_window_count() >= kMostEngineWindows) return nullptr;
     auto opened = std::make_unique<Window>();
     opened->family = this;
-    GtkWidget* created = webkit_web_view_new_with_related_view(opener);
+    // What webkit_web_view_new_with_related_view makes, of the type whose
+    // accessible object reads as the page's document frame.
+    GtkWidget* created = GTK_WIDGET(g_object_new(
+        page_view_type(), "user-content-manager", webkit_web_view_get_user_content_manager(opener),
+        "settings", webkit_web_view_get_settings(opener), "related-view", opener, nullptr));
     opened->view = WEBKIT_WEB_VIEW(created);
     gtk_container_add(GTK_CONTAINER(opened->window.gobj()), created);
     connect_page_handlers(opened->view, this);
