@@ -7,8 +7,8 @@
 # the edit box on start, both buttons, the results view before and after a
 # search (the page's document frame named by the page's title, never
 # "grayed"), the finished search while the focus stays on 搜索, the first
-# link of the page, Shift+Tab back out to the window's controls, and the usage
-# window's pictures in Orca's flat review.
+# link of the page, Shift+Tab back out to the window's controls, the usage
+# window's pictures in Orca's flat review, and the same search again.
 set -euo pipefail
 if [ -z "${SCREEN_READER_SESSION:-}" ]; then
   export SCREEN_READER_SESSION=1
@@ -67,10 +67,21 @@ CONF
 start_orca() {
   ORCA_DEBUG=$E2E_TMP/orca.debug
   "${LISTENER[@]}" run "$ORCA_DEBUG" "$E2E_TMP/orca-prefs" >"$E2E_TMP/orca.out" 2>&1 &
-  E2E_PIDS+=($!)
+  ORCA_PID=$!
   wait_until 60 grep -qs 'ORCA: Starting registry' "$ORCA_DEBUG" ||
     fail "Orca did not start: $(tail -5 "$E2E_TMP/orca.out")"
 }
+
+# Orca says goodbye on SIGTERM, which may never end once the display or the
+# accessibility bus is gone: it gets a few seconds, then SIGKILL.
+stop_orca() {
+  [ -n "${ORCA_PID:-}" ] || return 0
+  kill "$ORCA_PID" 2>/dev/null || true
+  wait_until 5 process_gone "$ORCA_PID" || kill -KILL "$ORCA_PID" 2>/dev/null || true
+  wait "$ORCA_PID" 2>/dev/null || true
+  ORCA_PID=
+}
+trap 'stop_orca; e2e_cleanup' EXIT
 
 said_so_far() { "${LISTENER[@]}" count "$ORCA_DEBUG"; }
 
@@ -134,6 +145,10 @@ check_with_orca() {
     grep -qF "$picture" "$heard_pictures" || fail "flat review never read the picture «$picture»"
   done
   press Escape "$WINDOW_READING" '^使用说明 push button\.$'
+  # The same search again is heard again.
+  press Tab "$EDIT_BOX_READING"
+  press Tab '^搜索 push button\.$'
+  press space "^网页已载入：$PAGE_TITLE\.\$"
 
   if "${LISTENER[@]}" wait "$ORCA_DEBUG" 0 0 grayed >/dev/null 2>&1; then
     fail "Orca said something is grayed: $("${LISTENER[@]}" wait "$ORCA_DEBUG" 0 0 grayed 2>&1 | tail -1)"
