@@ -142,6 +142,108 @@ GType accessible_type(AccessibleRole role) {
     return G_TYPE_INVALID;
 }
 
+// The info bar of an Announcing control: no widget of its own, made with the
+// control's first message and showing from then on. It keeps no reference to
+// the control's accessible object, which keeps it.
+struct Notice {
+    AtkObject object;
+    AtkObject* container;  // none once that is gone
+    gboolean shown;
+};
+
+struct NoticeClass {
+    AtkObjectClass object;
+};
+
+constexpr const char* kNoticeKey = "tavik-notice";
+AtkObjectClass* notice_parent = nullptr;
+AtkObjectClass* announcing_parent = nullptr;
+
+Notice* notice_of(AtkObject* container) {
+    return static_cast<Notice*>(g_object_get_data(G_OBJECT(container), kNoticeKey));
+}
+
+AtkStateSet* notice_states(AtkObject* object) {
+    AtkStateSet* states = notice_parent->ref_state_set(object);
+    if (reinterpret_cast<Notice*>(object)->shown) {
+        for (AtkStateType state :
+             {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING})
+            atk_state_set_add_state(states, state);
+    }
+    return states;
+}
+
+AtkObject* notice_parent_object(AtkObject* object) {
+    return reinterpret_cast<Notice*>(object)->container;
+}
+
+// After the control's children.
+gint notice_index(AtkObject* object) {
+    AtkObject* container = reinterpret_cast<Notice*>(object)->container;
+    return container != nullptr ? atk_object_get_n_accessible_children(container) - 1 : -1;
+}
+
+void notice_class_init(gpointer klass, gpointer) {
+    notice_parent = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+    AtkObjectClass* object = ATK_OBJECT_CLASS(klass);
+    object->ref_state_set = notice_states;
+    object->get_parent = notice_parent_object;
+    object->get_index_in_parent = notice_index;
+}
+
+GType notice_type() {
+    static const GType type = g_type_register_static_simple(
+        ATK_TYPE_OBJECT, g_intern_static_string("TavikNoticeAccessible"), sizeof(NoticeClass),
+        notice_class_init, sizeof(Notice), nullptr, static_cast<GTypeFlags>(0));
+    return type;
+}
+
+Notice* make_notice(AtkObject* container) {
+    auto* notice = static_cast<Notice*>(g_object_new(notice_type(), nullptr));
+    atk_object_set_role(&notice->object, ATK_ROLE_INFO_BAR);
+    notice->container = container;
+    g_object_set_data_full(G_OBJECT(container), kNoticeKey, notice, [](gpointer made) {
+        auto* notice = static_cast<Notice*>(made);
+        notice->container = nullptr;
+        g_object_unref(notice);
+    });
+    return notice;
+}
+
+gint announcing_children(AtkObject* object) {
+    return announcing_parent->get_n_children(object) + (notice_of(object) != nullptr ? 1 : 0);
+}
+
+AtkObject* announcing_child(AtkObject* object, gint index) {
+    const gint own = announcing_parent->get_n_children(object);
+    if (index < own) return announcing_parent->ref_child(object, index);
+    Notice* notice = notice_of(object);
+    return index == own && notice != nullptr ? ATK_OBJECT(g_object_ref(notice)) : nullptr;
+}
+
+void announcing_class_init(gpointer klass, gpointer) {
+    announcing_parent = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+    AtkObjectClass* object = ATK_OBJECT_CLASS(klass);
+    object->get_n_children = announcing_children;
+    object->ref_child = announcing_child;
+}
+
+GType announcing_type() {
+    static const GType type = [] {
+        GType parent = gtk_container_accessible_get_type();
+        GTypeQuery query;
+        g_type_query(parent, &query);
+        return g_type_register_static_simple(
+            parent, g_intern_static_string("TavikAnnouncingAccessible"), query.class_size,
+            announcing_class_init, query.instance_size, nullptr, static_cast<GTypeFlags>(0));
+    }();
+    return type;
+}
+
+void set_announcing_type(void* widget_class, void*) {
+    gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(widget_class), announcing_type());
+}
+
 void set_accessible_type(void* widget_class, void* role) {
     gtk_widget_class_set_accessible_type(
         GTK_WIDGET_CLASS(widget_class),
@@ -152,6 +254,27 @@ void set_accessible_type(void* widget_class, void* role) {
 
 PresentedAs::PresentedAs(AccessibleRole role)
     : Glib::ExtraClassInit(set_accessible_type, GINT_TO_POINTER(static_cast<int>(role))) {}
+
+Announcing::Announcing() : Glib::ExtraClassInit(set_announcing_type) {}
+
+// The bar hides and appears again with each message, so that even the same
+// message twice is read out twice.
+void Announcing::announce(const std::string& message) {
+    AtkObject* container = gtk_widget_get_accessible(GTK_WIDGET(gobj()));
+    Notice* notice = notice_of(container);
+    if (notice == nullptr) {
+        notice = make_notice(container);
+        g_signal_emit_by_name(container, "children-changed::add",
+                              atk_object_get_n_accessible_children(container) - 1, notice);
+    }
+    if (notice->shown) {
+        notice->shown = FALSE;
+        atk_object_notify_state_change(&notice->object, ATK_STATE_SHOWING, FALSE);
+    }
+    atk_object_set_name(&notice->object, message.c_str());
+    notice->shown = TRUE;
+    atk_object_notify_state_change(&notice->object, ATK_STATE_SHOWING, TRUE);
+}
 
 std::string spoken_text(std::string_view drawn) {
     constexpr std::string_view kSpace = " \t\r\n";

@@ -45,6 +45,21 @@ class PresentedAs : public Glib::ExtraClassInit {
     explicit PresentedAs(AccessibleRole role);
 };
 
+// The first base of a container control's class, before the toolkit's widget
+// class (which needs a type name of its own): the control can tell screen
+// readers what happened in it wherever the focus is, as a browser's page
+// load is told. Its accessible object has, after the control's children, an
+// info bar that is never drawn and that appears with each message: a screen
+// reader reads an info bar out as it appears in the active window.
+class Announcing : public Glib::ExtraClassInit {
+  public:
+    // The message in UTF-8.
+    void announce(const std::string& message);
+
+  protected:
+    Announcing();
+};
+
 // A drawn text as it is read: without white space at either end, "\r\n" and
 // a lone "\r" ending a line as "\n".
 std::string spoken_text(std::string_view drawn);

@@ -41,6 +41,12 @@ class WebEngine {
     // fullscreen and back itself.
     virtual void watch_fullscreen(std::function<void(bool whole_screen)> changed) = 0;
 
+    // Called when a page has loaded in the view (a search's results, a page
+    // followed from them, the page that says why one could not be loaded),
+    // with its title in UTF-8, or its address when it has none. The empty
+    // page the web process starts with is not one.
+    virtual void watch_page_loads(std::function<void(const std::string& title)> loaded) = 0;
+
     // The view's history, as its context menu's Back and Forward; Reload.
     virtual void go_back() = 0;
     virtual void go_forward() = 0;

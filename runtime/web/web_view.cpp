@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "runtime/controls/accessibility.h"
 #include "runtime/controls/asks_for_no_size.h"
 #include "runtime/controls/key_modifiers.h"
 #include "runtime/text/encoding.h"
@@ -20,6 +21,9 @@ constexpr int kDefaultTextSizeStep = 2;
 constexpr guint kBackButton = 8;
 constexpr guint kForwardButton = 9;
 
+// Begins what screen readers hear when a page has loaded, before its title.
+constexpr const char* kPageLoadedMessage = "网页已载入：";
+
 constexpr const char* kNoEngineMessage =
     "无法显示网页：本机缺少网页引擎的组件。\n请重新安装本程序后再试。";
 
@@ -36,10 +40,10 @@ std::unique_ptr<Gtk::Widget> make_no_engine_message() {
 
 // The control's own box: white, asks for no size, gives its one child the
 // whole of it. Focusable while it is empty, so that the tab order is the same
-// before and after the engine arrives.
-class EngineHolder : public AsksForNoSize<Gtk::Bin> {
+// before and after the engine arrives. Tells screen readers of page loads.
+class EngineHolder : public Announcing, public AsksForNoSize<Gtk::Bin> {
   public:
-    EngineHolder() {
+    EngineHolder() : Glib::ObjectBase("TavikEngineHolder") {
         set_has_window(false);
         set_can_focus(true);
     }
@@ -115,6 +119,7 @@ bool WebView::attach_engine(bool address_follows) {
     holder_->hold(engine_->widget(), true);
     engine_->set_folder_opener(open_with_desktop);
     set_text_size_step(text_size_step_);
+    engine_->watch_page_loads([this](const std::string& title) { tell_page_loaded(title); });
     engine_->watch_fullscreen([this](bool whole_screen) {
         if (on_fullscreen_changed) on_fullscreen_changed(whole_screen);
     });
@@ -146,6 +151,14 @@ void WebView::write_address(const char* address) {
     address_ = address != nullptr ? address : "";
     if (!attach_engine(true)) return;  // nothing can be shown; the message stays
     engine_->load(system_to_utf8(address_));
+}
+
+// Wherever the focus is, except on the view itself: its document frame, which
+// takes the page's title as its name, is then read out by the new name, and a
+// screen reader does not hear about a page it is reading.
+void WebView::tell_page_loaded(const std::string& title) {
+    if (engine_->widget().is_focus()) return;
+    holder_->announce(kPageLoadedMessage + title);
 }
 
 void WebView::focus_page() {

@@ -76,6 +76,8 @@ class WebView {
     // Loads the engine if it is not there yet; whether pages can be shown.
     // Without an address to load, the web process is started with an empty document.
     bool attach_engine(bool address_follows);
+    // Tells screen readers that a page has loaded.
+    void tell_page_loaded(const std::string& title);
     // The mouse's back and forward buttons; whether it was one of those.
     bool act_on_button(const GdkEventButton& button);
 

@@ -27,6 +27,9 @@ constexpr int kLargestControlSize = 32627;
 // A resize step no drag can reach: the frame cannot be dragged to another
 // size, while maximising, which ignores steps, still works.
 constexpr int kUnreachableResizeStep = 32767;
+// The engine answers a key within moments, and never for one its page took:
+// the oldest of the keys it has not answered for is forgotten past this many.
+constexpr std::size_t kMostKeysWithEngine = 8;
 
 struct FrameExtents {
     int left = 0;
@@ -344,32 +347,46 @@ bool BuiltWindow::on_key_press(GdkEventKey* event) {
     }
 
     const Control* focused = focused_control();
+    // A key the engine hands back: its page did not take it.
+    std::optional<KeyGiven> handed_back = take_offered_key(key);
     if (focused != nullptr && focused->web_view) {
         // Like a browser's own shortcuts, history and reload come before the
         // page: the engine's own use of the arrow keys (scrolling) would
         // otherwise keep Alt+Left and Alt+Right.
-        if (focused->web_view->act_on_key(*event)) return true;
-        key_offered_to_web_view_ = KeyGiven{key, focused};
+        if (!handed_back && focused->web_view->act_on_key(*event)) return true;
+        if (!handed_back) {
+            keys_offered_to_web_view_.push_back(KeyGiven{key, focused});
+            if (keys_offered_to_web_view_.size() > kMostKeysWithEngine)
+                keys_offered_to_web_view_.pop_front();
+        }
         if (gtk_window_propagate_key_event(toplevel_.gobj(), event)) return true;
         // The page did not take it and the engine handed it back (or the
         // engine is not there yet). It has been offered to the view now:
         // offering it again, as the window's own handling would, would send
         // it to the page again, and back again, without end.
-        key_offered_to_web_view_.reset();
+        take_offered_key(key);
         if (!act_on_window_key(event) && !gtk_window_activate_key(toplevel_.gobj(), event)) {
             gtk_bindings_activate_event(G_OBJECT(toplevel_.gobj()), event);
         }
         return true;
     }
-    if (key_offered_to_web_view_ && key_offered_to_web_view_->key == key) {
+    if (handed_back) {
         // The engine hands a key its page did not take back to the window
         // after it has acted on it itself: Tab has already moved the focus out
         // of the view. Acting on it again would skip a control.
-        key_offered_to_web_view_->web_view->web_view->give_key(event);
-        key_offered_to_web_view_.reset();
+        handed_back->web_view->web_view->give_key(event);
         return true;
     }
     return act_on_window_key(event);
+}
+
+std::optional<BuiltWindow::KeyGiven> BuiltWindow::take_offered_key(const OfferedKey& key) {
+    auto found = std::ranges::find_if(keys_offered_to_web_view_,
+                                      [&key](const KeyGiven& given) { return given.key == key; });
+    if (found == keys_offered_to_web_view_.end()) return std::nullopt;
+    KeyGiven given = *found;
+    keys_offered_to_web_view_.erase(found);
+    return given;
 }
 
 // Esc alone closes the window; F1 alone does nothing (no help).

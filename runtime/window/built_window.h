@@ -2,6 +2,7 @@
 
 #include <gtkmm.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,7 +90,11 @@ class BuiltWindow {
         OfferedKey key;
         const Control* web_view;
     };
-    std::optional<KeyGiven> key_offered_to_web_view_;
+    // Keys the engine has not answered for yet: it hands a key its page did
+    // not take back to the window later, and a quick second key (Tab after
+    // Shift) may reach it before the first comes back.
+    std::deque<KeyGiven> keys_offered_to_web_view_;
+    std::optional<KeyGiven> take_offered_key(const OfferedKey& key);
     // Esc that asked a page to give the whole screen back: should the engine
     // hand it back afterwards, it must not close the window.
     std::optional<KeyGiven> escape_leaving_fullscreen_;

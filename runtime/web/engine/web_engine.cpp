@@ -15,6 +15,7 @@
 #include "runtime/web/engine/failed_loads.h"
 #include "runtime/web/engine/fullscreen.h"
 #include "runtime/web/engine/message_page.h"
+#include "runtime/web/engine/page_accessible.h"
 #include "runtime/web/engine/page_limits.h"
 #include "runtime/web/web_engine.h"
 
@@ -129,6 +130,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }
 
 class Engine;
+void on_view_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer engine);
 GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpointer engine);
 
 // Handlers every view of the family has, the control's own and its windows'.
@@ -157,6 +159,8 @@ class Engine : public WebEngine, public sigc::trackable {
     std::unique_ptr<PageWatch> watch;
     std::unique_ptr<FullscreenNotices> fullscreen;
     std::unique_ptr<AnswerTimeLimit> answer_limit;
+    std::function<void(const std::string&)> page_loaded;
+    bool load_committed = false;  // the view's current load has shown something
 
     explicit Engine(bool sandbox_usable);
     ~Engine() override;
@@ -170,6 +174,9 @@ class Engine : public WebEngine, public sigc::trackable {
     }
     void watch_fullscreen(std::function<void(bool)> changed) override {
         fullscreen->set_listener(std::move(changed));
+    }
+    void watch_page_loads(std::function<void(const std::string&)> loaded) override {
+        page_loaded = std::move(loaded);
     }
     void go_back() override { webkit_web_view_go_back(view); }
     void go_forward() override { webkit_web_view_go_forward(view); }
@@ -204,6 +211,19 @@ void on_close(WebKitWebView*, gpointer data) {
     opened->family->close_window(*opened);
 }
 
+// A load that never committed (failed, cancelled by a newer one, turned into
+// a download) has shown nothing: the page that says why is a load of its own.
+void on_view_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* engine = static_cast<Engine*>(data);
+    if (event == WEBKIT_LOAD_STARTED) engine->load_committed = false;
+    if (event == WEBKIT_LOAD_COMMITTED) engine->load_committed = true;
+    if (event != WEBKIT_LOAD_FINISHED || !engine->load_committed || !engine->page_loaded) return;
+    const char* address = webkit_web_view_get_uri(view);
+    if (address == nullptr || g_strcmp0(address, "about:blank") == 0) return;
+    const char* title = webkit_web_view_get_title(view);
+    engine->page_loaded(title != nullptr && *title != '\0' ? title : address);
+}
+
 void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     const char* title = webkit_web_view_get_title(view);
     static_cast<Engine::Window*>(data)->window.set_title(title != nullptr ? title : "");
@@ -218,7 +238,7 @@ Engine::Engine(bool sandbox_usable) {
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "zoom-text-only",
         TRUE, nullptr);
     GtkWidget* created =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_context(sandbox_usable),
+        GTK_WIDGET(g_object_new(page_view_type(), "web-context", shared_context(sandbox_usable),
                                 "settings", settings, nullptr));
     g_object_unref(settings);
     g_object_ref_sink(created);
@@ -226,6 +246,7 @@ Engine::Engine(bool sandbox_usable) {
     GdkRGBA white{1, 1, 1, 1};
     webkit_web_view_set_background_color(view, &white);
     connect_page_handlers(view, this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_view_load_changed), this);
     // Before the downloads gate, which takes the answers it downloads for itself.
     answer_limit = std::make_unique<AnswerTimeLimit>(view);
     explain_failed_loads(view);  // the view the person searches in, not the pages' windows
@@ -277,7 +298,11 @@ GtkWidget* Engine::open_window(WebKitWebView* opener, WebKitNavigationAction* ac
     if (open_window_count() >= kMostEngineWindows) return nullptr;
     auto opened = std::make_unique<Window>();
     opened->family = this;
-    GtkWidget* created = webkit_web_view_new_with_related_view(opener);
+    // What webkit_web_view_new_with_related_view makes, of the type whose
+    // accessible object reads as the page's document frame.
+    GtkWidget* created = GTK_WIDGET(g_object_new(
+        page_view_type(), "user-content-manager", webkit_web_view_get_user_content_manager(opener),
+        "settings", webkit_web_view_get_settings(opener), "related-view", opener, nullptr));
     opened->view = WEBKIT_WEB_VIEW(created);
     gtk_container_add(GTK_CONTAINER(opened->window.gobj()), created);
     connect_page_handlers(opened->view, this);

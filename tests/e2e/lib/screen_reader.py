@@ -147,6 +147,21 @@ def search(pid, text):
     title = f"{text} - 影视搜索结果"
     document = wait_for(30, lambda: (doc := results_document(view)) and doc.name == title and doc,
                         f"document «{title}» inside «{RESULTS_VIEW}»")
+    # Inside the view: the page's document frame, named by the page's title,
+    # and the info bar that told of the load, showing, a child like any other.
+    frame_and_bar = [("document frame", title), ("info bar", f"网页已载入：{title}")]
+
+    def frame_and_bar_inside():
+        children = [child for child in view if child is not None]
+        return children if [(child.getRoleName(), child.name) for child in children] \
+            == frame_and_bar else None
+
+    children = wait_for(10, frame_and_bar_inside, f"{frame_and_bar} inside «{RESULTS_VIEW}»")
+    bar = children[1]
+    if not bar.getState().contains(pyatspi.STATE_SHOWING) or bar.getIndexInParent() != 1 \
+            or bar.parent != view:
+        raise Failure(f"the info bar is not a showing child of «{RESULTS_VIEW}»")
+    print(f"# inside «{RESULTS_VIEW}»: {reading(children[0])}, {reading(bar)}")
     # The page's own tree: its result links are there to be read.
     links = wait_for(10, lambda: [obj for obj in descendants(document)
                                   if obj.getRole() == pyatspi.ROLE_LINK and text in obj.name],
