@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string_view>
 #include <utility>
 
+#include "runtime/web/engine/download_gate.h"
 #include "runtime/web/engine/download_name.h"
 #include "runtime/web/engine/download_window.h"
 #include "runtime/web/glib_handles.h"
@@ -21,11 +21,6 @@
 namespace rt {
 namespace {
 
-constexpr const char* kWatcherKey = "tavik-downloads";
-constexpr const char* kRecordKey = "tavik-navigations";
-// A page starts navigations all the time; the person's click is one of the
-// last few.
-constexpr std::size_t kRememberedNavigations = 32;
 // Never more than read and write for its owner, read for the others.
 constexpr mode_t kMostFileMode = 0644;
 // Written beside the chosen file while it downloads, then renamed to it.
@@ -35,171 +30,8 @@ constexpr const char* kConnectionLost = "连接中断，文件没有下载完";
 constexpr const char* kDiskFull = "磁盘已满";
 constexpr const char* kCannotWrite = "无法写入所选的位置";
 
-// Who started each recent navigation of a view: the page, or the person.
-struct Navigation {
-    std::string address;
-    bool by_person = false;
-};
-using Navigations = std::deque<Navigation>;
-
-// A pop-up's own load (and its redirects) is the page's, even when the
-// engine counts it as the click that opened the pop-up: a page's script may
-// open one on any click of the person's. Only a pop-up that the person's
-// click on a link opened loads that link as theirs.
-enum class PopupLoad { none, awaited, running };
-
-struct ViewRecord {
-    Navigations navigations;
-    PopupLoad popup_load = PopupLoad::none;
-    std::string clicked_link;  // opened the pop-up; empty when a script did
-    bool popup_load_by_person = false;
-    bool shown_page = false;
-    std::function<void()> close_popup;  // empty for the control's own view
-};
-
-std::string without_fragment(const char* address) {
-    std::string_view text(address != nullptr ? address : "");
-    return std::string(text.substr(0, text.find('#')));
-}
-
-ViewRecord& record_of(WebKitWebView* view) {
-    auto* found = static_cast<ViewRecord*>(g_object_get_data(G_OBJECT(view), kRecordKey));
-    if (found != nullptr) return *found;
-    auto made = std::make_unique<ViewRecord>();
-    found = made.get();
-    g_object_set_data_full(G_OBJECT(view), kRecordKey, made.release(), [](gpointer data) {
-        std::unique_ptr<ViewRecord> released(static_cast<ViewRecord*>(data));
-    });
-    return *found;
-}
-
-Navigations& navigations_of(WebKitWebView* view) {
-    return record_of(view).navigations;
-}
-
 const char* request_address(WebKitURIRequest* request) {
     return request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-}
-
-const char* action_address(WebKitNavigationAction* action) {
-    return request_address(webkit_navigation_action_get_request(action));
-}
-
-// Whether the person's own gesture started the navigation.
-bool by_person(WebKitWebView* view, WebKitNavigationAction* action) {
-    ViewRecord& record = record_of(view);
-    if (record.popup_load == PopupLoad::awaited) {
-        record.popup_load = PopupLoad::running;
-        record.popup_load_by_person =
-            !record.clicked_link.empty() &&
-            record.clicked_link == without_fragment(action_address(action));
-        return record.popup_load_by_person;
-    }
-    if (record.popup_load == PopupLoad::running && webkit_navigation_action_is_redirect(action)) {
-        return record.popup_load_by_person;
-    }
-    record.popup_load = PopupLoad::none;
-    return webkit_navigation_action_is_user_gesture(action);
-}
-
-// A pop-up whose load became a download, or was refused, would stay open
-// with nothing in it.
-void close_if_blank_popup(WebKitWebView* view) {
-    ViewRecord& record = record_of(view);
-    if (record.shown_page || !record.close_popup) return;
-    std::function<void()> close = std::move(record.close_popup);
-    record.close_popup = nullptr;
-    close();
-}
-
-Navigations::iterator find_navigation(Navigations& navigations, const std::string& address) {
-    return std::ranges::find(navigations, address, &Navigation::address);
-}
-
-// The latest navigation to an address says who asked for it.
-void note_navigation(WebKitWebView* view, const char* address, bool by_person) {
-    Navigations& navigations = navigations_of(view);
-    std::string key = without_fragment(address);
-    if (auto found = find_navigation(navigations, key); found != navigations.end()) {
-        navigations.erase(found);
-    }
-    navigations.push_back({std::move(key), by_person});
-    if (navigations.size() > kRememberedNavigations) navigations.pop_front();
-}
-
-bool asked_by_person(WebKitWebView* view, const char* address) {
-    Navigations& navigations = navigations_of(view);
-    auto found = find_navigation(navigations, without_fragment(address));
-    return found != navigations.end() && found->by_person;
-}
-
-// One click, one download: the page cannot start the same address again on it.
-bool take_person_request(WebKitWebView* view, const char* address) {
-    Navigations& navigations = navigations_of(view);
-    auto found = find_navigation(navigations, without_fragment(address));
-    if (found == navigations.end()) return false;
-    bool by_person = found->by_person;
-    navigations.erase(found);
-    return by_person;
-}
-
-// "Content-Disposition: attachment" asks for a download whatever the type,
-// as the engine itself reads it.
-bool is_attachment(WebKitURIResponse* response) {
-    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    const char* disposition =
-        headers != nullptr ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
-    if (disposition == nullptr) return false;
-    std::string_view kind(disposition);
-    kind = kind.substr(0, kind.find(';'));
-    kind.remove_prefix(std::min(kind.find_first_not_of(" \t"), kind.size()));
-    kind = kind.substr(0, kind.find_last_not_of(" \t") + 1);
-    return g_ascii_strcasecmp(std::string(kind).c_str(), "attachment") == 0;
-}
-
-// What a browser downloads: an attachment, or a page's answer it cannot show.
-bool wants_download(WebKitResponsePolicyDecision* decision) {
-    if (is_attachment(webkit_response_policy_decision_get_response(decision))) return true;
-    return webkit_response_policy_decision_is_main_frame_main_resource(decision) &&
-           !webkit_response_policy_decision_is_mime_type_supported(decision);
-}
-
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        note_navigation(view, action_address(action), by_person(view, action));
-        return FALSE;
-    }
-    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!wants_download(response)) return FALSE;
-    // Refused, the load simply stops and the view keeps its page.
-    if (asked_by_person(view,
-                        request_address(webkit_response_policy_decision_get_request(response)))) {
-        webkit_policy_decision_download(decision);
-    } else {
-        webkit_policy_decision_ignore(decision);
-        close_if_blank_popup(view);
-    }
-    return TRUE;
-}
-
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_COMMITTED) record_of(view).shown_page = true;
-}
-
-// The engine's own menu entries that download what was clicked (a link, an
-// image, a video) are the person's choice too.
-gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu*, GdkEvent*,
-                         WebKitHitTestResult* hit, gpointer) {
-    for (const char* address :
-         {webkit_hit_test_result_get_link_uri(hit), webkit_hit_test_result_get_image_uri(hit),
-          webkit_hit_test_result_get_media_uri(hit)}) {
-        if (address != nullptr) note_navigation(view, address, true);
-    }
-    return FALSE;
 }
 
 // Taken, so that the engine never falls back to its own choice of place (the
@@ -473,7 +305,8 @@ void DownloadRun::remove_partial_files() const {
     std::remove((partial_path_ + kEnginePartialSuffix).c_str());
 }
 
-Downloads::Downloads(WebKitWebContext* context) : context_(context) {
+Downloads::Downloads(WebKitWebView* control_view)
+    : control_view_(control_view), context_(webkit_web_view_get_context(control_view)) {
     g_signal_connect(context_, "download-started", G_CALLBACK(on_download_started), this);
 }
 
@@ -484,38 +317,19 @@ Downloads::~Downloads() {
     forgotten_.clear();
 }
 
-void Downloads::watch_popup(WebKitWebView* view, WebKitNavigationAction* opened_by,
-                            std::function<void()> close) {
-    watch(view);
-    ViewRecord& record = record_of(view);
-    record.popup_load = PopupLoad::awaited;
-    record.close_popup = std::move(close);
-    if (webkit_navigation_action_get_navigation_type(opened_by) ==
-            WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-        webkit_navigation_action_is_user_gesture(opened_by)) {
-        record.clicked_link = without_fragment(action_address(opened_by));
-    }
-}
-
-void Downloads::watch(WebKitWebView* view) {
-    if (control_view_ == nullptr) control_view_ = view;
-    g_object_set_data(G_OBJECT(view), kWatcherKey, this);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
-}
-
 void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     auto* downloads = static_cast<Downloads*>(self);
     WebKitWebView* view = webkit_download_get_web_view(download);
-    if (view != nullptr && g_object_get_data(G_OBJECT(view), kWatcherKey) != downloads) return;
-    if (view != nullptr &&
-        take_person_request(view, request_address(webkit_download_get_request(download)))) {
+    DownloadGate* gate = view != nullptr ? DownloadGate::of(view) : nullptr;
+    // Another engine's view, on the same context.
+    if (view != nullptr && (gate == nullptr || !gate->belongs_to(*downloads))) return;
+    if (gate != nullptr &&
+        gate->take_person_request(request_address(webkit_download_get_request(download)))) {
         downloads->runs_.push_back(std::make_unique<DownloadRun>(*downloads, download));
     } else {
         refuse(download);
     }
-    if (view != nullptr) close_if_blank_popup(view);
+    if (gate != nullptr) gate->close_if_blank_popup();
 }
 
 bool Downloads::open_folder(const std::string& folder) const {

@@ -17,37 +17,23 @@ namespace rt {
 
 class DownloadRun;
 
-// The downloads of one engine's views. Results pages are full of
-// advertising scripts, so a download starts only from a navigation that the
-// person's own click started: a script's click on a link, a location change,
-// a meta refresh, a pop-up's own load or the search's own answer is refused
-// before anything is written, and the view keeps its page. A pop-up that the
-// person's click on a link opened (target="_blank") loads that link as
-// theirs; a pop-up whose only load became a download, or was refused, is
-// closed, having nothing to show. The person then
-// picks the place in the save dialog; a small window shows the download while
-// it runs and where the file went, or why it failed. Nothing partial is left
-// behind by a cancelled or failed download.
+// The downloads of one engine's views. A download starts only when the
+// gate of its view (download_gate.h) finds that the person asked for it;
+// the person then picks the place in the save dialog; a small window shows
+// the download while it runs and where the file went, or why it failed.
+// Nothing partial is left behind by a cancelled or failed download.
 class Downloads {
   public:
     // Hands a file:// address of a folder to the desktop; true when it opened.
     using FolderOpener = std::function<bool(const std::string& address)>;
 
-    explicit Downloads(WebKitWebContext* context);
+    // The control's own view, which outlives the other views of the family.
+    explicit Downloads(WebKitWebView* control_view);
     // Cancels the downloads that still run and removes their partial files.
     ~Downloads();
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
 
-    // Follows the view's navigations, to know which are the person's, and
-    // decides what its responses download. The first view watched is the
-    // control's own, which outlives the others.
-    void watch(WebKitWebView* view);
-    // The same for a pop-up, whose own load the page started unless the
-    // navigation that opened it was the person's click on a link. `close`
-    // closes its window (from a handler of the view's).
-    void watch_popup(WebKitWebView* view, WebKitNavigationAction* opened_by,
-                     std::function<void()> close);
     void set_folder_opener(FolderOpener opener) { folder_opener_ = std::move(opener); }
 
     // For the runs: opens a folder through the desktop, and takes a run that
@@ -63,8 +49,8 @@ class Downloads {
     static void on_download_started(WebKitWebContext* context, WebKitDownload* download,
                                     gpointer self);
 
+    WebKitWebView* control_view_;
     WebKitWebContext* context_;
-    WebKitWebView* control_view_ = nullptr;
     FolderOpener folder_opener_;
     std::list<std::unique_ptr<DownloadRun>> runs_;
     std::list<std::unique_ptr<DownloadRun>> forgotten_;  // deleted from the loop

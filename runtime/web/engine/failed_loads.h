@@ -10,6 +10,30 @@ namespace rt {
 // where, and what to do, instead of the engine's bare one-line error.
 // Untrusted certificates stay refused. Answers with an HTTP error status are
 // pages like any other, and a load cancelled by a newer one shows nothing.
-void explain_failed_loads(WebKitWebView* view);
+class FailedLoads {
+  public:
+    explicit FailedLoads(WebKitWebView* view);
+    ~FailedLoads();
+    FailedLoads(const FailedLoads&) = delete;
+    FailedLoads& operator=(const FailedLoads&) = delete;
+
+  private:
+    struct PendingFailure;
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer loads);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_address,
+                                   GError* error, gpointer loads);
+    static gboolean on_load_failed_with_tls_errors(WebKitWebView*, gchar* failing_address,
+                                                   GTlsCertificate*, GTlsCertificateFlags,
+                                                   gpointer loads);
+    static void on_proxy_answer(GObject* resolver, GAsyncResult* result, gpointer pending);
+
+    WebKitWebView* view_;
+    // Counts the loads the view starts, so that an explanation that comes
+    // late (after asking about the proxy) is dropped once another load has
+    // begun.
+    unsigned load_serial_ = 0;
+    GCancellable* cancellable_;  // the proxy questions still open
+};
 
 }  // namespace rt

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/web/engine/page_limits.h"
+#include "runtime/web/engine/memory_ceiling.h"
 
 namespace rt {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 // The limit on one web process's resident memory. The web process holds
 // about 170 MiB on the sample service's results pages, 240-280 MiB while its
@@ -47,8 +46,6 @@ constexpr auto kLongestLook = 1000ms;
 constexpr auto kReportDelay = 5s;
 
 constexpr const char* kWebProcessName = "WebKitWebProcess";
-
-std::optional<Clock::time_point> last_memory_stop;
 
 std::string read_first_line(const std::filesystem::path& file) {
     std::ifstream stream(file);
@@ -86,32 +83,6 @@ long resident_mib(pid_t pid) {
     return resident_pages * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
 }
 
-// Stops the web processes above the ceiling; the time until the next look.
-Clock::duration look_at_web_processes() {
-    std::vector<pid_t> descendants;
-    add_descendants(getpid(), descendants);
-    long largest = 0;
-    for (pid_t pid : descendants) {
-        if (!is_web_process(pid)) continue;
-        long resident = resident_mib(pid);
-        if (resident >= kCeilingMiB) {
-            kill(pid, SIGKILL);
-            last_memory_stop = Clock::now();
-        } else {
-            largest = std::max(largest, resident);
-        }
-    }
-    auto room =
-        std::chrono::milliseconds((kCeilingMiB - largest) * 1000 / kFastestGrowthMiBPerSecond);
-    return std::clamp<Clock::duration>(room, kShortestLook, kLongestLook);
-}
-
-gboolean on_look(gpointer) {
-    auto next = std::chrono::duration_cast<std::chrono::milliseconds>(look_at_web_processes());
-    g_timeout_add(next.count(), on_look, nullptr);
-    return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 WebKitWebContext* new_context_with_memory_ceiling() {
@@ -128,14 +99,50 @@ WebKitWebContext* new_context_with_memory_ceiling() {
                                         "memory-pressure-settings", memory, nullptr));
     g_object_unref(in_memory);
     webkit_memory_pressure_settings_free(memory);
-    g_timeout_add(std::chrono::milliseconds(kLongestLook).count(), on_look, nullptr);
     return context;
 }
 
-bool stopped_for_memory(WebKitWebProcessTerminationReason reason) {
+MemoryCeiling::MemoryCeiling() {
+    look_source_ = g_timeout_add(std::chrono::milliseconds(kLongestLook).count(), on_look, this);
+}
+
+MemoryCeiling::~MemoryCeiling() {
+    g_source_remove(look_source_);
+}
+
+bool MemoryCeiling::stopped_for_memory(WebKitWebProcessTerminationReason reason) const {
     return reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
-           (reason == WEBKIT_WEB_PROCESS_CRASHED && last_memory_stop &&
-            Clock::now() - *last_memory_stop < kReportDelay);
+           (reason == WEBKIT_WEB_PROCESS_CRASHED && last_stop_ &&
+            Clock::now() - *last_stop_ < kReportDelay);
+}
+
+// The next look comes sooner the closer the largest process is to the ceiling.
+gboolean MemoryCeiling::on_look(gpointer data) {
+    auto* ceiling = static_cast<MemoryCeiling*>(data);
+    auto next =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ceiling->look_at_web_processes());
+    ceiling->look_source_ = g_timeout_add(next.count(), on_look, ceiling);
+    return G_SOURCE_REMOVE;
+}
+
+// Stops the web processes above the ceiling; the time until the next look.
+MemoryCeiling::Clock::duration MemoryCeiling::look_at_web_processes() {
+    std::vector<pid_t> descendants;
+    add_descendants(getpid(), descendants);
+    long largest = 0;
+    for (pid_t pid : descendants) {
+        if (!is_web_process(pid)) continue;
+        long resident = resident_mib(pid);
+        if (resident >= kCeilingMiB) {
+            kill(pid, SIGKILL);
+            last_stop_ = Clock::now();
+        } else {
+            largest = std::max(largest, resident);
+        }
+    }
+    auto room =
+        std::chrono::milliseconds((kCeilingMiB - largest) * 1000 / kFastestGrowthMiBPerSecond);
+    return std::clamp<Clock::duration>(room, kShortestLook, kLongestLook);
 }
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 // Pages that hang or keep allocating: the view outlives them.
-#include "runtime/web/engine/page_limits.h"
+#include "runtime/web/engine/page_watch.h"
 
+#include "runtime/web/engine/asked_address.h"
 #include "runtime/web/engine/message_page.h"
 
 #include <sched.h>
@@ -52,7 +53,8 @@ double load_per_processor() {
 
 }  // namespace
 
-PageWatch::PageWatch(WebKitWebView* view) : view_(view), cancellable_(g_cancellable_new()) {
+PageWatch::PageWatch(WebKitWebView* view, const AskedAddress& asked)
+    : view_(view), asked_(asked), cancellable_(g_cancellable_new()) {
     g_object_set_data(G_OBJECT(view_), kWatchKey, this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
@@ -72,16 +74,16 @@ PageWatch::~PageWatch() {
     g_object_unref(cancellable_);
 }
 
-void PageWatch::load(const std::string& address) {
+void PageWatch::load_asked_address() {
     stop_load_deadline();
     if (taken_for_hung()) {
-        load_in_fresh_process(address);
+        load_in_fresh_process(asked_.address());
         return;
     }
-    webkit_web_view_load_uri(view_, address.c_str());
+    webkit_web_view_load_uri(view_, asked_.address().c_str());
     // The page may have frozen just now: until it shows that it still runs,
     // the address is kept for a fresh process.
-    unconfirmed_address_ = address;
+    awaiting_answer_ = true;
     if (!process_up_) return;  // a process still starting up is not judged by its answers
     if (unanswered_.empty()) ping();
     auto waited = Clock::now() - unanswered_.front().sent;
@@ -102,8 +104,7 @@ gboolean PageWatch::on_tick(gpointer data) {
 gboolean PageWatch::on_load_deadline(gpointer data) {
     auto* watch = static_cast<PageWatch*>(data);
     watch->load_deadline_source_ = 0;
-    std::string address = watch->unconfirmed_address_;
-    watch->load_in_fresh_process(address);
+    watch->load_in_fresh_process(watch->asked_.address());
     return G_SOURCE_REMOVE;
 }
 
@@ -185,8 +186,8 @@ void PageWatch::forget_dialog() {
 // asked something of it; a process still starting up is caught this way.
 void PageWatch::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* watch = static_cast<PageWatch*>(data);
-    if (webkit_web_view_get_is_web_process_responsive(view) ||
-        watch->unconfirmed_address_.empty() || !watch->process_up_) {
+    if (webkit_web_view_get_is_web_process_responsive(view) || !watch->awaiting_answer_ ||
+        !watch->process_up_) {
         return;
     }
     // Not from within the engine's own notification: it goes on with the process.
@@ -194,9 +195,13 @@ void PageWatch::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer dat
     watch->load_deadline_source_ = g_idle_add(on_load_deadline, watch);
 }
 
+// A process that died has nothing left to judge: a search it was loading is
+// the crash recovery's to load again.
 void PageWatch::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer data) {
-    static_cast<PageWatch*>(data)->forget_process();
+    auto* watch = static_cast<PageWatch*>(data);
+    watch->stop_load_deadline();
+    watch->forget_process();
 }
 
 bool PageWatch::has_page() const {
@@ -234,7 +239,8 @@ void PageWatch::forget_process() {
     process_up_ = false;
 }
 
-void PageWatch::load_in_fresh_process(const std::string& address) {
+// The address is copied: ending the process may run handlers of the view's.
+void PageWatch::load_in_fresh_process(std::string address) {
     stop_load_deadline();
     close_dialog();
     webkit_web_view_terminate_web_process(view_);
@@ -256,7 +262,7 @@ void PageWatch::replace_frozen_page() {
 void PageWatch::stop_load_deadline() {
     if (load_deadline_source_ != 0) g_source_remove(load_deadline_source_);
     load_deadline_source_ = 0;
-    unconfirmed_address_.clear();
+    awaiting_answer_ = false;
 }
 
 }  // namespace rt

@@ -8,12 +8,7 @@
 
 namespace rt {
 
-// An engine context whose web processes are stopped when their memory passes
-// the run time's ceiling, with web data kept in memory only.
-WebKitWebContext* new_context_with_memory_ceiling();
-
-// Whether a web process that ended was stopped for its memory.
-bool stopped_for_memory(WebKitWebProcessTerminationReason reason);
+class AskedAddress;
 
 // Keeps a page that hangs from taking the view with it: an address written to
 // the view goes through even when the page's web process no longer answers
@@ -21,14 +16,14 @@ bool stopped_for_memory(WebKitWebProcessTerminationReason reason);
 // that stays frozen is replaced by a message and its process ended.
 class PageWatch {
   public:
-    explicit PageWatch(WebKitWebView* view);
+    PageWatch(WebKitWebView* view, const AskedAddress& asked);
     ~PageWatch();
     PageWatch(const PageWatch&) = delete;
     PageWatch& operator=(const PageWatch&) = delete;
 
-    // Loads the address in the view, in a fresh web process when the page's
-    // one does not answer.
-    void load(const std::string& address);
+    // Loads the address the person asked for in the view, in a fresh web
+    // process when the page's one does not answer.
+    void load_asked_address();
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -55,13 +50,14 @@ class PageWatch {
     Clock::duration hang_bound() const;
     bool unanswered_for(Clock::duration duration) const;
     void forget_process();
-    void load_in_fresh_process(const std::string& address);
+    void load_in_fresh_process(std::string address);
     void replace_frozen_page();
     void stop_load_deadline();
     void close_dialog();
     void forget_dialog();
 
     WebKitWebView* view_;
+    const AskedAddress& asked_;
     GCancellable* cancellable_;
     guint tick_source_ = 0;
     guint load_deadline_source_ = 0;
@@ -73,8 +69,9 @@ class PageWatch {
     bool process_up_ = false;
     // The page's dialog waiting for the person, until the page runs again.
     WebKitScriptDialog* open_dialog_ = nullptr;
-    // The address last written, until the page shows it is still answering.
-    std::string unconfirmed_address_;
+    // An address was written and the page has not yet shown that it still
+    // answers: until it does, the address is kept for a fresh process.
+    bool awaiting_answer_ = false;
 };
 
 }  // namespace rt

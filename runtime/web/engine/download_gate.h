@@ -1,0 +1,81 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace rt {
+
+class Downloads;
+
+// Results pages are full of advertising scripts, so a download starts only
+// from a navigation that the person's own click started. The gate of a view
+// follows its navigations, to know which are the person's, and decides what
+// its responses download: a script's click on a link, a location change, a
+// meta refresh, a pop-up's own load or the search's own answer is refused
+// before anything is written, and the view keeps its page. A pop-up that the
+// person's click on a link opened (target="_blank") loads that link as
+// theirs; a pop-up whose only load became a download, or was refused, is
+// closed, having nothing to show.
+class DownloadGate {
+  public:
+    // The gate of the control's own view, for the family's downloads.
+    DownloadGate(WebKitWebView* view, const Downloads& family);
+    // The gate of a pop-up's view, whose own load the page started unless
+    // the navigation that opened it was the person's click on a link.
+    // `close` closes its window (from a handler of the view's).
+    DownloadGate(WebKitWebView* view, const Downloads& family, WebKitNavigationAction* opened_by,
+                 std::function<void()> close);
+    ~DownloadGate();
+    DownloadGate(const DownloadGate&) = delete;
+    DownloadGate& operator=(const DownloadGate&) = delete;
+
+    // The view's gate, or none.
+    static DownloadGate* of(WebKitWebView* view);
+    bool belongs_to(const Downloads& family) const { return &family_ == &family; }
+
+    // Whether the person asked for the address; one click, one download: the
+    // page cannot start the same address again on it.
+    bool take_person_request(const char* address);
+    // A pop-up whose load became a download, or was refused, would stay open
+    // with nothing in it.
+    void close_if_blank_popup();
+
+  private:
+    // Who started a recent navigation: the page, or the person.
+    struct Navigation {
+        std::string address;
+        bool by_person = false;
+    };
+    using Navigations = std::deque<Navigation>;
+
+    // A pop-up's own load (and its redirects) is the page's, even when the
+    // engine counts it as the click that opened the pop-up: a page's script
+    // may open one on any click of the person's. Only a pop-up that the
+    // person's click on a link opened loads that link as theirs.
+    enum class PopupLoad { none, awaited, running };
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer gate);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult* hit, gpointer gate);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer gate);
+
+    bool by_person(WebKitNavigationAction* action);
+    void note_navigation(const char* address, bool by_person);
+    bool asked_by_person(const char* address);
+    Navigations::iterator find_navigation(const char* address);
+
+    WebKitWebView* view_;
+    const Downloads& family_;
+    Navigations navigations_;
+    PopupLoad popup_load_ = PopupLoad::none;
+    std::string clicked_link_;  // opened the pop-up; empty when a script did
+    bool popup_load_by_person_ = false;
+    bool shown_page_ = false;
+    std::function<void()> close_popup_;  // empty for the control's own view
+};
+
+}  // namespace rt

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+namespace rt {
+
+// Tells the web view control when a page has loaded in the view (a search's
+// results, a page followed from them, the page that says why one could not
+// be loaded), with its title, or its address when it has none, so that a
+// screen reader can say so. A load that never committed (failed, cancelled
+// by a newer one, turned into a download) has shown nothing, and the empty
+// page the web process starts with is no page of the person's.
+class PageLoadNotices {
+  public:
+    explicit PageLoadNotices(WebKitWebView* view);
+    ~PageLoadNotices();
+    PageLoadNotices(const PageLoadNotices&) = delete;
+    PageLoadNotices& operator=(const PageLoadNotices&) = delete;
+
+    void set_listener(std::function<void(const std::string& title)> listener);
+
+  private:
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer notices);
+
+    WebKitWebView* view_;
+    std::function<void(const std::string&)> listener_;
+    bool load_committed_ = false;  // the current load has shown something
+};
+
+}  // namespace rt

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <utility>
+
+#include "runtime/web/engine/answer_time_limit.h"
+#include "runtime/web/engine/asked_address.h"
+#include "runtime/web/engine/crash_recovery.h"
+#include "runtime/web/engine/download_gate.h"
+#include "runtime/web/engine/failed_loads.h"
+#include "runtime/web/engine/fullscreen.h"
+#include "runtime/web/engine/page_load_notices.h"
+#include "runtime/web/engine/page_watch.h"
+
+namespace rt {
+
+class Downloads;
+class MemoryCeiling;
+
+// Everything that watches the control's own view, in the order it is built.
+// Each watcher connects to the view's signals as it is built and disconnects
+// when it goes; they go in the reverse order. GObject runs a signal's
+// handlers in the order they were connected (after the engine's own "create"
+// handler, connected with the view), and the watchers share signals:
+//
+//   load-changed:           asked address, crash recovery, answer time limit,
+//                           failed loads, download gate, page watch,
+//                           page load notices
+//   web-process-terminated: crash recovery, answer time limit, fullscreen,
+//                           page watch
+//   decide-policy:          answer time limit, download gate
+//
+// The order matters where a handler stops the signal or acts on the view:
+// the answer time limit sees each main-frame answer before the download
+// gate, which takes the answers it downloads or refuses for itself (the
+// signal goes no further), so a download never runs into the time limit;
+// the crash recovery loads the asked address again (or a message) before the
+// page watch forgets the process that died. The rest are independent.
+struct ControlViewWatchers {
+    ControlViewWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
+                        const Downloads& downloads)
+        : asked_address(view),
+          crash_recovery(view, ceiling, &asked_address),
+          answer_time_limit(view),
+          failed_loads(view),
+          download_gate(view, downloads),
+          fullscreen(view),
+          page_watch(view, asked_address),
+          page_load_notices(view) {}
+
+    // The search the person asked for and has not yet seen; the crash
+    // recovery and the page watch both load it again.
+    AskedAddress asked_address;
+    CrashRecovery crash_recovery;
+    AnswerTimeLimit answer_time_limit;
+    // Only here: a page's own windows show the engine's error pages.
+    FailedLoads failed_loads;
+    DownloadGate download_gate;
+    FullscreenNotices fullscreen;
+    PageWatch page_watch;
+    // Last: what a screen reader hears of a finished load, once the others
+    // have put up the page (or the message) it is about.
+    PageLoadNotices page_load_notices;
+};
+
+// The watchers of the view of a window that a page opened, in the order they
+// are built, after the engine's "create" handler and before the window's own
+// handlers (ready-to-show, close, notify::title).
+struct PageWindowWatchers {
+    PageWindowWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
+                       const Downloads& downloads, WebKitNavigationAction* opened_by,
+                       std::function<void()> close_window)
+        : crash_recovery(view, ceiling, nullptr),
+          download_gate(view, downloads, opened_by, std::move(close_window)) {}
+
+    CrashRecovery crash_recovery;
+    DownloadGate download_gate;
+};
+
+}  // namespace rt
