@@ -162,6 +162,12 @@ def processes(program, case):
     return ", ".join(f"{name} {cores:.2f}" for name, cores in found[:4] if cores >= 0.01)
 
 
+def per_frame(program, case):
+    """Median CPU ms per frame on screen, from the runs' medians."""
+    cores, shown = median(program, f"{case}:cores"), median(program, f"{case}:screen_fps")
+    return f"{1000 * cores / shown:.0f}" if cores is not None and shown else "–"
+
+
 def playback_section():
     out = [PLAYBACK_HEADING, ""]
     out.append(f"Date: {now()}  ")
@@ -180,15 +186,16 @@ def playback_section():
                "(which draws what the programs send it); **X** the X server's part.")
     out.append("- **on screen /s**: frames drawn on the screen in a box inside the video, per second, "
                "seen through the X server's Damage notices: what a person sees (30 when every frame "
-               "is shown).")
+               "is shown). **ms a frame**: CPU milliseconds (tree and X server) per frame on screen, "
+               "the cost of what is seen, which a starved program does not hide by doing less.")
     out.append("- **page /s**: frames the page saw drawn per second of video (requestVideoFrameCallback; "
                "where the engine calls it only for composited video, the frames its sink rendered, "
                "marked *). **speed**: seconds of video per second of the page's clock (1.00 in real "
                "time). **dropped**: frames the engine dropped. **jumps**: times the video's time went "
                "back without a seek of the page's, from its start.")
     out.append("")
-    out.append("| case | program | cores | X | on screen /s | page /s | speed | dropped | jumps |")
-    out.append("| --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+    out.append("| case | program | cores | X | on screen /s | ms a frame | page /s | speed | dropped | jumps |")
+    out.append("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
     summary = []
     for case, title in CASES:
         if not any(values(p, f"{case}:cores") or values(p, f"{case}:failed") for p in PROGRAMS):
@@ -199,7 +206,8 @@ def playback_section():
             if page == "–" and values(program, f"{case}:decoded_fps"):
                 page = cell(program, f"{case}:decoded_fps", 1) + " *"
             cells = [cell(program, f"{case}:cores", 2), cell(program, f"{case}:x_cores", 2),
-                     cell(program, f"{case}:screen_fps", 1), page, cell(program, f"{case}:speed", 2),
+                     cell(program, f"{case}:screen_fps", 1), per_frame(program, case), page,
+                     cell(program, f"{case}:speed", 2),
                      cell(program, f"{case}:dropped", 0), cell(program, f"{case}:jumps", 0)]
             note = f" ({fails} failed)" if fails else ""
             out.append(f"| {title} | {program}{note} | " + " | ".join(cells) + " |")
