@@ -1,6 +1,7 @@
 """Turns the benchmark's samples (program, round, metric, value) into the
 markdown results: medians, min-max, tavik-search's ratio to each peer, and
-the goals."""
+the goals. A section that was not run this time keeps its text from the
+results file given last (the one about to be replaced)."""
 
 import datetime
 import os
@@ -11,6 +12,8 @@ import sys
 
 samples_path, runs, searches = sys.argv[1], sys.argv[2], sys.argv[3]
 plays = sys.argv[4] if len(sys.argv) > 4 else "0"
+sections = (sys.argv[5] if len(sys.argv) > 5 else "startup,playback").split(",")
+earlier_path = sys.argv[6] if len(sys.argv) > 6 else None
 data = {}
 for line in open(samples_path, encoding="utf-8"):
     program, _round, metric, value = line.rstrip("\n").split("\t")
@@ -67,95 +70,197 @@ ROWS = [
     ("total PSS with the results shown (MiB)", "pss_mib", "pss_mib", 1),
 ]
 
-out = []
-out.append("# Benchmark results")
-out.append("")
-out.append(f"Date: {datetime.datetime.now().astimezone().strftime('%Y-%m-%d %H:%M %Z')}  ")
-out.append(f"Machine: {machine()}  ")
-out.append(f"Runs: {runs} of each program, alternating tavik-search, MiniBrowser, chromium; "
-           f"then {plays} playbacks of each the same way; "
-           "one Xvfb screen 1024x768, no window manager; the sample search service as HTTP proxy.")
-out.append("")
-out.append("Medians, (min–max, n). Ratios are of medians: tavik-search ÷ peer.")
-out.append("")
-out.append("| figure | tavik-search | MiniBrowser | chromium | ÷ MiniBrowser | ÷ chromium |")
-out.append("| --- | --- | --- | --- | --- | --- |")
-for title, mine, theirs, digits in ROWS:
-    own = median("tavik-search", mine)
-    cells = [cell("tavik-search", mine, digits)] + [cell(p, theirs, digits) for p in PEERS]
-    ratios = [ratio(own, median(p, theirs)) for p in PEERS]
-    out.append(f"| {title} | " + " | ".join(cells + ratios) + " |")
-before = median("tavik-search", "pss_before_searches_mib")
-after = median("tavik-search", "pss_after_searches_mib")
-growth = median("tavik-search", "growth_mib")
-logged = median("tavik-search", "searches_logged")
-if growth is not None:
-    out.append(f"| PSS growth after {searches} searches in a row (MiB) | {growth:.1f} "
-               f"({before:.1f} → {after:.1f}; {int(logged or 0)} requests logged) | – | – | – | – |")
-if values("tavik-search", "later_request_ms"):
-    out.append(f"| click → results request received, searches 2 to {int(searches) + 1} after start (ms) | "
-               f"{cell('tavik-search', 'later_request_ms', 2)} | – | – | – | – |")
-if any(values(p, "play_cpu") for p in PROGRAMS):
-    for title, metric, digits in [
-            ("720p30 H.264/AAC playback, 10 s from its start: frames dropped", "play_dropped", 0),
-            ("720p30 H.264/AAC playback: CPU seconds of the process tree per second of video",
-             "play_cpu", 3)]:
-        own = median("tavik-search", metric)
-        cells = [cell(p, metric, digits) for p in PROGRAMS]
-        ratios = [ratio(own, median(p, metric)) for p in PEERS]
+def startup_section():
+    out = []
+    out.append(STARTUP_HEADING)
+    out.append("")
+    out.append(f"Date: {now()}  ")
+    out.append(f"Machine: {machine()}  ")
+    out.append(f"Runs: {runs} of each program, alternating tavik-search, MiniBrowser, chromium; "
+               "one Xvfb screen 1024x768, no window manager; the sample search service as HTTP proxy.")
+    out.append("")
+    out.append("Medians, (min–max, n). Ratios are of medians: tavik-search ÷ peer.")
+    out.append("")
+    out.append("| figure | tavik-search | MiniBrowser | chromium | ÷ MiniBrowser | ÷ chromium |")
+    out.append("| --- | --- | --- | --- | --- | --- |")
+    for title, mine, theirs, digits in ROWS:
+        own = median("tavik-search", mine)
+        cells = [cell("tavik-search", mine, digits)] + [cell(p, theirs, digits) for p in PEERS]
+        ratios = [ratio(own, median(p, theirs)) for p in PEERS]
         out.append(f"| {title} | " + " | ".join(cells + ratios) + " |")
-failed = {p: len(values(p, "failed")) + len(values(p, "play_failed")) for p in PROGRAMS}
-if any(failed.values()):
-    out.append("| failed runs (left out) | " + " | ".join(str(failed[p]) for p in PROGRAMS) + " | – | – |")
-out.append("")
+    before = median("tavik-search", "pss_before_searches_mib")
+    after = median("tavik-search", "pss_after_searches_mib")
+    growth = median("tavik-search", "growth_mib")
+    logged = median("tavik-search", "searches_logged")
+    if growth is not None:
+        out.append(f"| PSS growth after {searches} searches in a row (MiB) | {growth:.1f} "
+                   f"({before:.1f} → {after:.1f}; {int(logged or 0)} requests logged) | – | – | – | – |")
+    if values("tavik-search", "later_request_ms"):
+        out.append(f"| click → results request received, searches 2 to {int(searches) + 1} after start (ms) | "
+                   f"{cell('tavik-search', 'later_request_ms', 2)} | – | – | – | – |")
+    failed = {p: len(values(p, "failed")) for p in PROGRAMS}
+    if any(failed.values()):
+        out.append("| failed runs (left out) | " + " | ".join(str(failed[p]) for p in PROGRAMS) + " | – | – |")
+    out.append("")
 
-# The goals.
-peers_mapped = [m for m in (median(p, "mapped_ms") for p in PEERS) if m is not None]
-mini_onload = median("MiniBrowser", "onload_ms")
-mini_pss = median("MiniBrowser", "pss_mib")
-request_values = values("tavik-search", "request_ms")
-goals = []
-if peers_mapped and median("tavik-search", "mapped_ms") is not None:
-    limit = 0.5 * min(peers_mapped)
-    got = median("tavik-search", "mapped_ms")
-    goals.append((f"window mapped ≤ 0.5 × faster peer ({limit:.1f} ms)", f"{got:.1f} ms", got <= limit))
-if request_values:
-    worst = max(request_values)
-    goals.append(("click → request ≤ 5 ms, first search after start included (max of runs)",
-                  f"{worst:.2f} ms", worst <= 5))
-if mini_onload is not None and median("tavik-search", "onload_ms") is not None:
-    limit = 0.1 * mini_onload
-    got = median("tavik-search", "onload_ms")
-    goals.append((f"click → onload ≤ 0.1 × MiniBrowser start → onload ({limit:.1f} ms)",
-                  f"{got:.1f} ms", got <= limit))
-if mini_pss is not None and median("tavik-search", "pss_mib") is not None:
-    limit = 0.6 * mini_pss
-    got = median("tavik-search", "pss_mib")
-    goals.append((f"total PSS ≤ 0.6 × MiniBrowser ({limit:.1f} MiB)", f"{got:.1f} MiB", got <= limit))
-peers_play_cpu = [m for m in (median(p, "play_cpu") for p in PEERS) if m is not None]
-if peers_play_cpu and median("tavik-search", "play_cpu") is not None:
-    limit = 0.9 * min(peers_play_cpu)
-    got = median("tavik-search", "play_cpu")
-    goals.append((f"playback CPU ≤ 0.9 × the better peer ({limit:.3f} s per s of video)",
-                  f"{got:.3f}", got <= limit))
-if values("tavik-search", "play_dropped"):
-    worst = max(values("tavik-search", "play_dropped"))
-    goals.append(("playback: 0 frames dropped (max of runs)", f"{worst:.0f}", worst == 0))
-if growth is not None:
-    goals.append((f"growth after {searches} searches ≤ 10 MiB", f"{growth:.1f} MiB", growth <= 10))
-out.append("| goal | measured | met |")
-out.append("| --- | --- | --- |")
-for goal, got, met in goals:
-    out.append(f"| {goal} | {got} | {'yes' if met else '**no**'} |")
-out.append("")
-out.append("The machine has 2 cores, so timings are noisy; "
-           "compare medians and look at the ranges.")
-out.append("")
-out.append("Playback: the same page in each program, the picture 320x180 and wholly in view "
-           "(tavik-search's window at its own size, the peers' 1024x740), no sound server "
-           "(the sound is decoded and dropped); measured from the player's \"playing\" report to "
-           "its report 10 s of video later. Chromium decodes in software (--disable-gpu).")
-out.append("")
-out.append("All three programs run in one D-Bus session (dbus-run-session), as on a desktop; without "
-           "one, every start autolaunches a bus for accessibility, 150–300 ms of each start-up figure.")
-print("\n".join(out))
+    # The goals.
+    peers_mapped = [m for m in (median(p, "mapped_ms") for p in PEERS) if m is not None]
+    mini_onload = median("MiniBrowser", "onload_ms")
+    mini_pss = median("MiniBrowser", "pss_mib")
+    request_values = values("tavik-search", "request_ms")
+    goals = []
+    if peers_mapped and median("tavik-search", "mapped_ms") is not None:
+        limit = 0.5 * min(peers_mapped)
+        got = median("tavik-search", "mapped_ms")
+        goals.append((f"window mapped ≤ 0.5 × faster peer ({limit:.1f} ms)", f"{got:.1f} ms", got <= limit))
+    if request_values:
+        worst = max(request_values)
+        goals.append(("click → request ≤ 5 ms, first search after start included (max of runs)",
+                      f"{worst:.2f} ms", worst <= 5))
+    if mini_onload is not None and median("tavik-search", "onload_ms") is not None:
+        limit = 0.1 * mini_onload
+        got = median("tavik-search", "onload_ms")
+        goals.append((f"click → onload ≤ 0.1 × MiniBrowser start → onload ({limit:.1f} ms)",
+                      f"{got:.1f} ms", got <= limit))
+    if mini_pss is not None and median("tavik-search", "pss_mib") is not None:
+        limit = 0.6 * mini_pss
+        got = median("tavik-search", "pss_mib")
+        goals.append((f"total PSS ≤ 0.6 × MiniBrowser ({limit:.1f} MiB)", f"{got:.1f} MiB", got <= limit))
+    if growth is not None:
+        goals.append((f"growth after {searches} searches ≤ 10 MiB", f"{growth:.1f} MiB", growth <= 10))
+    out.append("| goal | measured | met |")
+    out.append("| --- | --- | --- |")
+    for goal, got, met in goals:
+        out.append(f"| {goal} | {got} | {'yes' if met else '**no**'} |")
+    out.append("")
+    out.append("The machine has 2 cores, so timings are noisy; "
+               "compare medians and look at the ranges.")
+    out.append("")
+    out.append("All three programs run in one D-Bus session (dbus-run-session), as on a desktop; without "
+               "one, every start autolaunches a bus for accessibility, 150–300 ms of each start-up figure.")
+    return out
+
+
+CASES = [
+    ("720p30.window", "720p30 in the maximised window (video box 1280×720)"),
+    ("720p30.video", "720p30 on the whole screen through the `<video>` element"),
+    ("720p30.box", "720p30 on the whole screen through the player's `<div>`"),
+    ("1080p30.window", "1080p30 in the maximised window (video box 1280×720)"),
+    ("1080p30.video", "1080p30 on the whole screen through the `<video>` element"),
+    ("1080p30.box", "1080p30 on the whole screen through the player's `<div>`"),
+    ("720p30.hls", "720p30 HLS as the `<video>`'s own source, maximised window"),
+    ("720p30.hlsjs", "720p30 HLS through hls.js (Media Source), maximised window"),
+]
+
+
+def processes(program, case):
+    """The processes' cores, largest first, as "name 0.12"."""
+    prefix = f"{case}:cores:"
+    found = [(m[len(prefix):], statistics.median(v)) for (p, m), v in data.items()
+             if p == program and m.startswith(prefix)]
+    found.sort(key=lambda item: -item[1])
+    return ", ".join(f"{name} {cores:.2f}" for name, cores in found[:4] if cores >= 0.01)
+
+
+def per_frame(program, case):
+    """Median CPU ms per frame on screen, from the runs' medians."""
+    cores, shown = median(program, f"{case}:cores"), median(program, f"{case}:screen_fps")
+    return f"{1000 * cores / shown:.0f}" if cores is not None and shown else "–"
+
+
+def playback_section():
+    out = [PLAYBACK_HEADING, ""]
+    out.append(f"Date: {now()}  ")
+    out.append(f"Machine: {machine()}  ")
+    out.append(f"Runs: {plays} of each program and case, alternating tavik-search, MiniBrowser, "
+               "chromium; one Xvfb screen 1920x1080 with openbox; bench/serve.py (HTTP/1.1, byte "
+               "ranges, kept-alive connections) as HTTP proxy; 30 s clips of a moving test picture "
+               "and a tone, H.264 high profile and AAC (720p30 2.5 Mbit/s, 1080p30 5 Mbit/s), muted, "
+               "looping; no sound server.")
+    out.append("")
+    out.append("Each run: the program plays the case's page (bench/player.html), its window is "
+               "maximised or the player given the whole screen by a click, then after 2 s it is "
+               "watched for 10 s. Medians, (min–max, n).")
+    out.append("")
+    out.append("- **cores**: CPU seconds per second of the program's process tree and the X server "
+               "(which draws what the programs send it); **X** the X server's part.")
+    out.append("- **on screen /s**: frames drawn on the screen in a box inside the video, per second, "
+               "seen through the X server's Damage notices: what a person sees (30 when every frame "
+               "is shown). **ms a frame**: CPU milliseconds (tree and X server) per frame on screen, "
+               "the cost of what is seen, which a starved program does not hide by doing less.")
+    out.append("- **page /s**: frames the page saw drawn per second of video (requestVideoFrameCallback; "
+               "where the engine calls it only for composited video, the frames its sink rendered, "
+               "marked *). **speed**: seconds of video per second of the page's clock (1.00 in real "
+               "time). **dropped**: frames the engine dropped. **jumps**: times the video's time went "
+               "back without a seek of the page's, from its start.")
+    out.append("")
+    out.append("| case | program | cores | X | on screen /s | ms a frame | page /s | speed | dropped | jumps |")
+    out.append("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+    summary = []
+    for case, title in CASES:
+        if not any(values(p, f"{case}:cores") or values(p, f"{case}:failed") for p in PROGRAMS):
+            continue
+        for program in PROGRAMS:
+            fails = len(values(program, f"{case}:failed"))
+            page = cell(program, f"{case}:shown_fps", 1)
+            if page == "–" and values(program, f"{case}:decoded_fps"):
+                page = cell(program, f"{case}:decoded_fps", 1) + " *"
+            cells = [cell(program, f"{case}:cores", 2), cell(program, f"{case}:x_cores", 2),
+                     cell(program, f"{case}:screen_fps", 1), per_frame(program, case), page,
+                     cell(program, f"{case}:speed", 2),
+                     cell(program, f"{case}:dropped", 0), cell(program, f"{case}:jumps", 0)]
+            note = f" ({fails} failed)" if fails else ""
+            out.append(f"| {title} | {program}{note} | " + " | ".join(cells) + " |")
+        own = median("tavik-search", f"{case}:cores")
+        peers = [(median(p, f"{case}:cores"), p) for p in PEERS if median(p, f"{case}:cores") is not None]
+        if own is not None and peers:
+            best, best_name = min(peers)
+            summary.append((title, own, best, best_name))
+    out.append("")
+    out.append("| case | tavik-search cores | better peer | ÷ better peer | ≤ 0.9 × better peer |")
+    out.append("| --- | --- | --- | --- | --- |")
+    for title, own, best, best_name in summary:
+        out.append(f"| {title} | {own:.2f} | {best_name} {best:.2f} | {own / best:.2f}× | "
+                   f"{'yes' if own <= 0.9 * best else '**no**'} |")
+    out.append("")
+    out.append("Where tavik-search's time goes (median cores per process):")
+    out.append("")
+    for case, title in CASES:
+        if values("tavik-search", f"{case}:cores"):
+            out.append(f"- {title}: {processes('tavik-search', case)}")
+    out.append("")
+    out.append("MiniBrowser is the same engine with its own settings (the page composited always); "
+               "Chromium decodes and draws in software (--disable-gpu). The HLS cases run the WebKit "
+               "programs with WEBKIT_GST_ENABLE_HLS_SUPPORT=1.")
+    return out
+
+
+STARTUP_HEADING = "## Start-up, searches and memory"
+PLAYBACK_HEADING = "## Video playback"
+
+
+def now():
+    return datetime.datetime.now().astimezone().strftime('%Y-%m-%d %H:%M %Z')
+
+
+def earlier_section(heading):
+    """The section under heading in the earlier results, without the heading."""
+    if not earlier_path or not os.path.exists(earlier_path):
+        return []
+    lines = open(earlier_path, encoding="utf-8").read().split("\n")
+    if heading not in lines:
+        return []
+    start = lines.index(heading)
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
+    return lines[start:end]
+
+
+page = ["# Benchmark results", ""]
+for name, heading, make in [("startup", STARTUP_HEADING, startup_section),
+                            ("playback", PLAYBACK_HEADING, playback_section)]:
+    section = make() if name in sections else earlier_section(heading)
+    if section:
+        page += section
+        if page[-1] != "":
+            page.append("")
+print("\n".join(page).rstrip("\n"))

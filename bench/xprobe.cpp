@@ -15,11 +15,19 @@
 //   xprobe pss PID
 //       prints the summed Pss (KiB) of PID and all its descendants, and how
 //       many processes that is.
+//   xprobe updates SECONDS X Y W H
+//       watches the screen for SECONDS and prints how many times something
+//       was drawn in the box (X, Y, W, H): the frames a person saw there.
+//       Drawing is noticed through the Damage extension on the root window;
+//       the pieces of one frame come within a few milliseconds, so a notice
+//       after a quiet spell of 4 ms starts a new frame.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +53,8 @@ long long now_us() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: xprobe now | launch [--name TITLE] -- CMD... | click X Y | pss PID\n");
+                 "usage: xprobe now | launch [--name TITLE] -- CMD... | click X Y | pss PID |\n"
+                 "              updates SECONDS X Y W H\n");
     return 2;
 }
 
@@ -230,6 +239,45 @@ int pss(int argc, char** argv) {
     return 0;
 }
 
+constexpr long long kQuietBetweenFramesUs = 4000;
+
+int updates(int argc, char** argv) {
+    if (argc != 5) return usage();
+    const long long duration_us = std::atoll(argv[0]) * 1000000LL;
+    const int left = std::atoi(argv[1]), top = std::atoi(argv[2]);
+    const int right = left + std::atoi(argv[3]), bottom = top + std::atoi(argv[4]);
+    Display* display = open_display();
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(display, &event_base, &error_base)) {
+        std::fprintf(stderr, "xprobe: no Damage extension\n");
+        return 1;
+    }
+    XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+    XSync(display, False);
+    const long long end = now_us() + duration_us;
+    long long frames = 0, last_notice = 0;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    for (long long now = now_us(); now < end; now = now_us()) {
+        if (XPending(display) == 0) {
+            poll(&connection, 1, static_cast<int>((end - now) / 1000) + 1);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != event_base + XDamageNotify) continue;
+        const XRectangle& area = reinterpret_cast<XDamageNotifyEvent*>(&event)->area;
+        if (area.x >= right || area.y >= bottom || area.x + area.width <= left ||
+            area.y + area.height <= top) {
+            continue;
+        }
+        if (now - last_notice > kQuietBetweenFramesUs) ++frames;
+        last_notice = now;
+    }
+    std::printf("%lld\n", frames);
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,5 +290,6 @@ int main(int argc, char** argv) {
     if (mode == "launch") return launch(argc - 2, argv + 2);
     if (mode == "click") return click(argc - 2, argv + 2);
     if (mode == "pss") return pss(argc - 2, argv + 2);
+    if (mode == "updates") return updates(argc - 2, argv + 2);
     return usage();
 }

@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -15,16 +17,16 @@ struct Variable {
 
 constexpr const char* kRenderNodePrefix = "renderD";
 constexpr const char* kNoRenderNode = "/dev/null";
+// Kernel drivers that give a render node but no GPU: GL on them is Mesa's
+// software renderer, as with no render node at all.
+constexpr std::array<std::string_view, 2> kDriversWithoutGpu{"vgem", "vkms"};
 
 std::vector<Variable> engine_variables() {
-    return {
-        // A composited page (a fullscreen <video>) reaches the view as shared
-        // memory, drawn without GL, rather than as GPU buffers, which this
-        // process would first have to set up an EGL display for.
-        {"WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1"},
+    const std::string render_node = engine_render_node("/dev/dri");
+    std::vector<Variable> variables{
         // Told which graphics device its web process may use, the engine does
         // not open an EGL display in this process just to ask it.
-        {"WEBKIT_WEB_RENDER_DEVICE_FILE", engine_render_node("/dev/dri")},
+        {"WEBKIT_WEB_RENDER_DEVICE_FILE", render_node},
         // The engine's web process still sets up the GL driver, which would
         // keep a shader cache in the user's cache folder; the program writes
         // nothing there.
@@ -38,6 +40,15 @@ std::vector<Variable> engine_variables() {
         // memory ceiling.
         {"MALLOC_ARENA_MAX", "2"},
     };
+    // Without a GPU the engine composites a page (a fullscreen <video>) with
+    // the software GL renderer, reads it back and would hand it over as a
+    // GPU buffer, which this process would first have to set up an EGL
+    // display for: it reaches the view as shared memory instead. With a GPU
+    // the engine composites there and hands over the GPU buffer itself, the
+    // way that copies nothing.
+    if (!engine_renders_on_gpu(render_node, "/sys/class/drm"))
+        variables.push_back({"WEBKIT_DMABUF_RENDERER_FORCE_SHM", "1"});
+    return variables;
 }
 
 std::vector<std::string>& set_here() {
@@ -56,6 +67,18 @@ std::string engine_render_node(const std::filesystem::path& device_folder) {
     }
     if (nodes.empty()) return kNoRenderNode;
     return std::ranges::min(nodes).string();
+}
+
+bool engine_renders_on_gpu(const std::string& render_node,
+                           const std::filesystem::path& drm_class_folder) {
+    if (render_node == kNoRenderNode) return false;
+    std::error_code unreadable;
+    const std::filesystem::path driver = std::filesystem::read_symlink(
+        drm_class_folder / std::filesystem::path(render_node).filename() / "device" / "driver",
+        unreadable);
+    if (unreadable) return false;
+    return std::ranges::find(kDriversWithoutGpu, driver.filename().string()) ==
+           kDriversWithoutGpu.end();
 }
 
 void set_engine_environment() {

@@ -20,4 +20,11 @@ std::span<const std::string> engine_environment_set_here();
 // machine has none and draws in software.
 std::string engine_render_node(const std::filesystem::path& device_folder);
 
+// Whether the render node is a GPU's: its kernel driver (as drm_class_folder,
+// /sys/class/drm, names it) drives graphics hardware. False for the empty
+// device, a node whose driver cannot be read, and drivers with no GPU behind
+// them, where GL is the software renderer.
+bool engine_renders_on_gpu(const std::string& render_node,
+                           const std::filesystem::path& drm_class_folder);
+
 }  // namespace rt

@@ -2,8 +2,8 @@
 # Films play in the view: from the results of a search, each of the sample
 # service's formats plays in the play page's player (an H.264/AAC MP4, a
 # VP9/Opus WebM, an HLS stream through a stream player script): its time passes
-# 1 s with data to play on, no error and hardly a dropped frame, and the picture
-# moves. A file that is no video leaves the player showing its error, and the
+# 1 s with data to play on, no error and hardly a dropped frame, the picture
+# moves, and then it plays in real time with its frames shown and no jump back. A file that is no video leaves the player showing its error, and the
 # program goes on searching. No sound server runs here, so all play silently.
 set -euo pipefail
 source "$(dirname "$0")/lib/search.bash"
@@ -44,7 +44,17 @@ for format in "${formats[@]}"; do
   [ "$total" -gt 0 ] || search_fail "$clip: no frames shown (total $total)"
   # A loaded machine may drop the odd frame; a quarter is a fault.
   [ $((dropped * 4)) -le "$total" ] || search_fail "$clip: $dropped of $total frames dropped"
-  echo "ok: $clip plays (t=$(media_report "$clip" t), ready=$(media_report "$clip" ready), $dropped of $total frames dropped)"
+  # As a person sees it from 0.5 s to 5.5 s of the 6 s clip (reports come twice
+  # a second): the video runs in real time, never starts again and shows its
+  # frames; a machine busy with other work shows fewer of the 30 a second, a
+  # video shown as a slide show (a third or less) is a fault.
+  media_wait 20 media_time_past "$clip" 5.5 || search_fail "$clip: its time stays at $(media_report "$clip" t)"
+  read -r speed fps jumps < <(media_reports "$clip" | media_as_seen 0.5 5.5)
+  [ "$jumps" = 0 ] || search_fail "$clip: the video's time went back $jumps times"
+  awk -v s="$speed" 'BEGIN { exit !(s >= 0.8 && s <= 1.2) }' || search_fail "$clip: the video runs at $speed × real time"
+  awk -v f="$fps" 'BEGIN { exit !(f > 10) }' || search_fail "$clip: $fps frames shown a second of a 30 fps video"
+  echo "ok: $clip plays (t=$(media_report "$clip" t), ready=$(media_report "$clip" ready), $dropped of $total frames dropped;" \
+    "${speed} × real time, $fps frames a second of video)"
 done
 
 # A file that no demuxer takes: the player reports its error and the page shows

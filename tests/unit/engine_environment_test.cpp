@@ -58,4 +58,32 @@ TEST(EngineEnvironment, RenderNodeIsTheFirstOneOrAnEmptyDevice) {
     EXPECT_EQ(rt::engine_render_node(folder), "/dev/null");
 }
 
+// The GPU or software decision, from the render node's kernel driver as
+// /sys/class/drm shows it: a GPU's driver, drivers with no GPU behind them,
+// no render node, a node sysfs does not know.
+TEST(EngineEnvironment, RendersOnTheGpuOnlyWhereAGpuDriverHasTheNode) {
+    struct Case {
+        std::string render_node;
+        std::string driver;  // empty: no driver link in sysfs
+        bool on_gpu;
+    };
+    const std::vector<Case> cases{
+        {"/dev/dri/renderD128", "i915", true},  {"/dev/dri/renderD128", "amdgpu", true},
+        {"/dev/dri/renderD128", "vgem", false}, {"/dev/dri/renderD128", "vkms", false},
+        {"/dev/dri/renderD128", "", false},     {"/dev/null", "i915", false},
+    };
+    const auto drm = std::filesystem::path(testing::TempDir()) / "tavik-drm";
+    for (const Case& each : cases) {
+        std::filesystem::remove_all(drm);
+        const auto device = drm / "renderD128" / "device";
+        std::filesystem::create_directories(device);
+        if (!each.driver.empty())
+            std::filesystem::create_directory_symlink("../../../bus/pci/drivers/" + each.driver,
+                                                      device / "driver");
+        EXPECT_EQ(rt::engine_renders_on_gpu(each.render_node, drm), each.on_gpu)
+            << each.render_node << " " << each.driver;
+    }
+    std::filesystem::remove_all(drm);
+}
+
 }  // namespace

@@ -59,3 +59,43 @@ media_picture_moves() {
   changed=$(compare -metric AE "$SEARCH_WORK/before.png" "$SEARCH_WORK/after.png" null: 2>&1) || true
   [ "${changed%% *}" -gt 100 ] 2>/dev/null
 }
+
+# media_reports CLIP: the reports of CLIP's player so far, oldest first, one a
+# line: "t now dropped total paused" (the video's time in s, the page's clock
+# in ms).
+media_reports() {
+  awk -v prefix="http://$SEARCH_HOST/report?clip=$1&" '
+    $2 == "GET" && index($3, prefix) == 1 {
+      n = split(substr($3, length(prefix) + 1), pairs, "&")
+      delete field
+      for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); field[kv[1]] = kv[2] }
+      print field["t"], field["now"], field["dropped"], field["total"], field["paused"]
+    }' "$SEARCH_WORK/requests.log"
+}
+
+# media_time_past CLIP SECONDS: true once CLIP's player reports its time past SECONDS.
+media_time_past() {
+  local time
+  time=$(media_report "$1" t)
+  [ -n "$time" ] && awk -v t="$time" -v s="$2" 'BEGIN { exit !(t > s) }'
+}
+
+# media_as_seen FROM TO: what a person saw of a player while it played from
+# FROM to TO seconds of its video, from its reports (as media_reports prints
+# them) on standard input: "speed fps jumps", the seconds of video played per
+# second of the page's clock (1 in real time), the frames shown per second of
+# video, and how often the video's time went back in all the reports (a film
+# starting again).
+media_as_seen() {
+  awk -v from="$1" -v to="$2" '
+    NR > 1 && $1 < t - 0.2 { jumps++ }
+    { t = $1 }
+    $5 == 0 && $1 >= from && $1 <= to {
+      if (!seen++) { t0 = $1; now0 = $2; shown0 = $4 - $3 }
+      t1 = $1; now1 = $2; shown1 = $4 - $3
+    }
+    END {
+      if (now1 <= now0 || t1 <= t0) { print 0, 0, jumps + 0; exit }
+      printf "%.2f %.1f %d\n", (t1 - t0) / ((now1 - now0) / 1000), (shown1 - shown0) / (t1 - t0), jumps
+    }'
+}
