@@ -38,20 +38,17 @@ std::vector<Variable> engine_variables() {
         // memory ceiling.
         {"MALLOC_ARENA_MAX", "2"},
         // The engine's user agent names Safari, so film sites' players take
-        // Safari's path for HLS: they hand the playlist to the <video>
-        // element itself (a <source> child, video.src) where the browser
-        // says it plays application/vnd.apple.mpegurl. The engine's own HLS
-        // (GStreamer's hlsdemux) is off unless asked for, and then those
-        // players never start. On, it plays MPEG-TS, fMP4, AES-128,
-        // two-quality and discontinuous streams fetched through the engine's
-        // network process (its proxy, cookies, cache); players that bring
-        // hls.js still use it where they prefer Media Source Extensions.
+        // Safari's path: where the browser says it plays HLS (or DASH), they
+        // hand the playlist to the <video> element itself (a <source> child,
+        // video.src). The engine's own HLS and DASH (GStreamer's hlsdemux
+        // and dashdemux) are off unless asked for; then DPlayer and a plain
+        // <video> of a .m3u8 never start, and video.js falls back on its own
+        // Media Source engine, which stalls in this engine at the start,
+        // seeking again and again. On, they play through the engine's network process (its
+        // proxy, cookies, cache); players that bring hls.js, dash.js or
+        // shaka-player still use those.
         {"WEBKIT_GST_ENABLE_HLS_SUPPORT", "1"},
-        // No player takes the browser's own path for DASH (Safari has none),
-        // and, with it on, video.js would hand DASH to GStreamer's dashdemux
-        // instead of its Media Source engine; so it stays off, said here so
-        // that the choice is visible and a person may still turn it on.
-        {"WEBKIT_GST_ENABLE_DASH_SUPPORT", "0"},
+        {"WEBKIT_GST_ENABLE_DASH_SUPPORT", "1"},
     };
 }
 

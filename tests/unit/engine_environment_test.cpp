@@ -18,7 +18,7 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     unsetenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
     unsetenv("MALLOC_ARENA_MAX");
-    setenv("WEBKIT_GST_ENABLE_DASH_SUPPORT", "1", 1);
+    setenv("WEBKIT_GST_ENABLE_DASH_SUPPORT", "0", 1);
     unsetenv("WEBKIT_GST_ENABLE_HLS_SUPPORT");
 
     rt::set_engine_environment();
@@ -26,9 +26,9 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
 
     EXPECT_STREQ(std::getenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM"), "0");
     EXPECT_STREQ(std::getenv("MESA_SHADER_CACHE_DISABLE"), "true");
-    // The engine reads exactly "1" as on for its own HLS.
+    // The engine reads exactly "1" as on for its own HLS and DASH.
     EXPECT_STREQ(std::getenv("WEBKIT_GST_ENABLE_HLS_SUPPORT"), "1");
-    EXPECT_STREQ(std::getenv("WEBKIT_GST_ENABLE_DASH_SUPPORT"), "1");
+    EXPECT_STREQ(std::getenv("WEBKIT_GST_ENABLE_DASH_SUPPORT"), "0");
     const char* device = std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
     ASSERT_NE(device, nullptr);
     EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
