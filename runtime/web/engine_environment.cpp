@@ -39,6 +39,18 @@ std::vector<Variable> engine_variables() {
         // levels off after a few spells instead of growing towards its
         // memory ceiling.
         {"MALLOC_ARENA_MAX", "2"},
+        // The engine's user agent names Safari, so film sites' players take
+        // Safari's path: where the browser says it plays HLS (or DASH), they
+        // hand the playlist to the <video> element itself (a <source> child,
+        // video.src). The engine's own HLS and DASH (GStreamer's hlsdemux
+        // and dashdemux) are off unless asked for; then DPlayer and a plain
+        // <video> of a .m3u8 never start, and video.js falls back on its own
+        // Media Source engine, which stalls in this engine at the start,
+        // seeking again and again. On, they play through the engine's network process (its
+        // proxy, cookies, cache); players that bring hls.js, dash.js or
+        // shaka-player still use those.
+        {"WEBKIT_GST_ENABLE_HLS_SUPPORT", "1"},
+        {"WEBKIT_GST_ENABLE_DASH_SUPPORT", "1"},
     };
     // Without a GPU the engine composites a page (a fullscreen <video>) with
     // the software GL renderer, reads it back and would hand it over as a

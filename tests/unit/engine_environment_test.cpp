@@ -18,19 +18,25 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     unsetenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
     unsetenv("MALLOC_ARENA_MAX");
+    setenv("WEBKIT_GST_ENABLE_DASH_SUPPORT", "0", 1);
+    unsetenv("WEBKIT_GST_ENABLE_HLS_SUPPORT");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
 
     EXPECT_STREQ(std::getenv("WEBKIT_DMABUF_RENDERER_FORCE_SHM"), "0");
     EXPECT_STREQ(std::getenv("MESA_SHADER_CACHE_DISABLE"), "true");
+    // The engine reads exactly "1" as on for its own HLS and DASH.
+    EXPECT_STREQ(std::getenv("WEBKIT_GST_ENABLE_HLS_SUPPORT"), "1");
+    EXPECT_STREQ(std::getenv("WEBKIT_GST_ENABLE_DASH_SUPPORT"), "0");
     const char* device = std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
     ASSERT_NE(device, nullptr);
     EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
     auto set_here = rt::engine_environment_set_here();
-    EXPECT_EQ(std::vector<std::string>(set_here.begin(), set_here.end()),
-              (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE",
-                                        "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX"}));
+    EXPECT_EQ(
+        std::vector<std::string>(set_here.begin(), set_here.end()),
+        (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE",
+                                  "MALLOC_ARENA_MAX", "WEBKIT_GST_ENABLE_HLS_SUPPORT"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,

@@ -56,10 +56,11 @@ constexpr std::string_view kEyeIcon =
     R"(<path d="M0.5 5Q8 -2.5 15.5 5Q8 12.5 0.5 5Z" fill="#dce9fb" stroke="#2f6fd6"/>)"
     R"(<circle cx="8" cy="5" r="2.4" fill="#2f6fd6"/></svg>)";
 
-// The play page's player: the video element in a dark frame, a line for its
-// error, and a script that plays the clip (an HLS stream through the stream
-// player library where the page loads it) and reports the player's state to
-// /report twice a second and on each change, for tests and the benchmark.
+// The play page's player, as film sites have it: a plain video element for a
+// file, DPlayer (with hls.js for browsers without HLS of their own) for an HLS
+// stream; in a dark frame with a line for its error. Its script plays the clip
+// and reports the video element's state to /report twice a second and on
+// each change, for tests and the benchmark.
 constexpr std::string_view kPlayerStyle = R"(<style>
 .player{width:480px;height:270px;padding-top:30px;margin:12px 0 0 20px;background:#111;position:relative}
 .player video{display:block;background:#000}
@@ -68,7 +69,13 @@ constexpr std::string_view kPlayerStyle = R"(<style>
 </style>
 <script>
 function playClip(clip,address,stream){
-  var video=document.getElementById('video'),failure=0;
+  // (a stale element until DPlayer makes the stream's, so a failure can be reported)
+  var video=document.getElementById('video')||document.createElement('video'),failure=0,player=null;
+  if(stream){
+    if(!window.DPlayer)return fail('no-player');
+    player=new DPlayer({container:document.getElementById('dplayer'),video:{url:address,type:'hls'}});
+    video=player.video;
+  }
   function report(event){
     var quality=video.getVideoPlaybackQuality?video.getVideoPlaybackQuality():null;
     new Image().src='/report?clip='+clip+'&event='+event+'&t='+video.currentTime.toFixed(3)+
@@ -85,12 +92,9 @@ function playClip(clip,address,stream){
   }
   video.addEventListener('playing',function(){report('playing');});
   video.addEventListener('error',function(){fail(video.error?video.error.code:'media');});
-  if(stream){
-    if(!window.Hls||!Hls.isSupported())return fail('no-mse');
-    var hls=new Hls();
-    hls.on(Hls.Events.ERROR,function(event,data){if(data.fatal)fail('hls-'+data.details);});
-    hls.loadSource(address);
-    hls.attachMedia(video);
+  if(player){
+    var hls=player.plugins.hls;  // where DPlayer plays the stream through hls.js
+    if(hls)hls.on(Hls.Events.ERROR,function(event,data){if(data.fatal)fail('hls-'+data.details);});
   }else{
     video.src=address;
   }
@@ -208,10 +212,14 @@ std::string play_page(const FilmName& film, std::string_view row, std::string_vi
            "集 - 在线播放</title>\n" + std::string(kPlayerStyle) + "</head>\n" +
            "<body onload=\"reportLoad('play')\">\n<div class=\"info\">正在播放：<b>" + name +
            "</b> 第" + episode_text + "集 （资源 " + html_escape(row) +
-           "）</div>\n<div class=\"player\"><video id=\"video\" width=\"480\" height=\"270\" "
-           "controls autoplay playsinline></video><div class=\"error\" id=\"error\"></div>"
-           "</div>\n" +
-           (clip.stream ? "<script src=\"/media/hls.min.js\"></script>\n" : "") +
+           "）</div>\n<div class=\"player\">" +
+           (clip.stream ? "<div id=\"dplayer\"></div>"
+                        : "<video id=\"video\" width=\"480\" height=\"270\" controls autoplay "
+                          "playsinline></video>") +
+           "<div class=\"error\" id=\"error\"></div></div>\n" +
+           (clip.stream ? "<script src=\"/media/hls.min.js\"></script>\n"
+                          "<script src=\"/media/DPlayer.min.js\"></script>\n"
+                        : "") +
            "<script>\nplayClip('" + std::string(clip.name) + "','/media/" +
            std::string(clip.address) + "'," + (clip.stream ? "true" : "false") + ");\n</script>\n" +
            "<div class=\"info\"><a href=\"/so.asp?k=" + film.query_value +

@@ -27,7 +27,7 @@ std::string results_page(const FilmName& film);
 struct Clip {
     std::string_view name;     // reported with the player's state: "mp4", "webm", "hls", ...
     std::string_view address;  // under the service's /media/
-    bool stream = false;       // an HLS playlist, played through the stream player library
+    bool stream = false;       // an HLS playlist, played in DPlayer (with hls.js)
 };
 
 std::string play_page(const FilmName& film, std::string_view row, std::string_view episode,

@@ -11,7 +11,7 @@
 #       FOLDER/NAME.html, /NAME.webm that video, /report?... (what a page tells
 #       the test) 204, anything else 404
 #   stand_in_service.pl [OPTIONS] script FILE ARGUMENTS...
-#       FILE defines answer(CLIENT, TARGET, REQUEST_LINE) and finds ARGUMENTS
+#       FILE defines answer(CLIENT, TARGET, REQUEST_LINE, HEADER_LINES) and finds ARGUMENTS
 #       in @ARGV; it may answer with respond() below (e.g. download_answers.pl)
 #
 # OPTIONS:
@@ -101,12 +101,13 @@ sub note { print $log "$_[0]\n" if $log; }
 sub serve {
   my ($client) = @_;
   while (defined(my $line = <$client>)) {
-    while (my $header = <$client>) { last if $header =~ /^\r?\n$/; }
+    my $head = "";
+    while (my $header = <$client>) { last if $header =~ /^\r?\n$/; $head .= $header; }
     $line =~ s/\r?\n$//;
     my ($target) = $line =~ m{^\S+ (?:https?://[^/\s]*)?(\S*)};
     $target //= "";
     note($log_as eq "target" ? $target : $log_as eq "timed" ? sprintf("%.3f %s", time, $line) : $line);
-    $answer->($client, $target, $line);
+    $answer->($client, $target, $line, $head);
     return unless $keep_alive;
   }
 }

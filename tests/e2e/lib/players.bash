@@ -1,0 +1,190 @@
+# The players tests' table runner: a film site (player_answers.pl) with the
+# players' pages (player_pages.bash) and the media (player_media.bash), the
+# program pointed at it as its proxy, and the checks of one row: the page
+# plays, a seek back lands and plays on, and, for a row that looks at the
+# screen, the player's own fullscreen shows the moving picture on the whole
+# screen and Esc gives the window back exactly. Source after common.bash and
+# pages.bash.
+source "$(dirname "${BASH_SOURCE[0]}")/player_media.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/player_pages.bash"
+
+PLAYERS_SITE=$E2E_TMP/site
+
+# players_wait SECONDS COMMAND...: true as soon as COMMAND is, by the clock (on
+# a loaded machine each look takes a while, so tries would stretch the wait).
+players_wait() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# players_start: media, pages' scripts, the site and the program, its window
+# in front and maximised, so that the player and the strip below it are in view.
+players_start() {
+  mkdir -p "$PLAYERS_SITE"
+  local started=$SECONDS
+  player_make_media "$PLAYERS_SITE" || fail "ffmpeg could not make the media"
+  note "media made in $((SECONDS - started)) s"
+  player_pages_install "$PLAYERS_SITE" || fail "the players are not in the build"
+  : >"$PAGES_LOG"
+  start_stand_in_service "$E2E_TMP/site" --keep-alive --log "$PAGES_LOG" --log-as target \
+    script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$PLAYERS_SITE" ||
+    fail "the stand-in site printed no port: $(cat "$E2E_TMP/site.err")"
+  E2E_PIDS+=("$LISTENER_PID")
+  PAGES_PORT=$LISTENER_PORT
+  pages_program
+  activate "$E2E_WIN"
+  maximise "$E2E_WIN"
+  wait_until 15 client_fills_screen "$E2E_WIN" || fail "the window does not maximise"
+}
+
+# players_field ROW FIELD [PHASE]: FIELD of ROW's latest report (in PHASE).
+players_field() {
+  grep -a "^/report?row=$1&phase=${3:-}" "$PAGES_LOG" | tail -n 1 | tr '&' '\n' | sed -n "s/^$2=//p"
+}
+players_last() { grep -a "^/report?row=$1&" "$PAGES_LOG" | tail -n 1 | sed 's/^.report?//'; }
+
+# The page has played and sought: its reports since the seek. (The page seeks
+# only once it has played PLAY_FOR seconds with a picture and no error.)
+players_sought() { [ -n "$(players_field "$1" target seek)" ]; }
+
+# The seek back landed: a report after it at the target (within 0.8 s of it,
+# which playing on from before the seek never comes back to) ...
+players_landed() {
+  grep -a "^/report?row=$1&phase=seek" "$PAGES_LOG" | tr '&' ' ' | awk '
+    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+    v["t"] >= v["target"] - 0.05 && v["t"] <= v["target"] + 0.8 { found = 1 }
+    END { exit !found }'
+}
+# ... and then it plays on: 1 s past the target, not paused, no error.
+players_plays_on() {
+  grep -a "^/report?row=$1&phase=seek" "$PAGES_LOG" | tr '&' ' ' | awk '
+    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+    v["t"] >= v["target"] + 1 && v["paused"] == 0 && v["error"] == "0" { found = 1 }
+    END { exit !found }'
+}
+
+# players_play ROW PLAYER SOURCE SEEK_TO PLAY_FOR CHECKS: the page, searched
+# for in the program, plays; with CHECKS "seek" or "screen" a seek back lands
+# and plays on.
+players_play() {
+  local row=$1 checks=$6
+  player_page "$PLAYERS_SITE" "$1" "$2" "$3" "$4" "$5"
+  rm -f "$PLAYERS_SITE/live/.started"  # a live stream starts anew for each row
+  pages_search "$row"
+  players_wait 30 players_sought "$row" || fail "$row does not play: $(players_last "$row")"
+  [ "$checks" = play ] && return 0
+  players_wait 15 players_landed "$row" || fail "$row: the seek to $(players_field "$row" target seek) does not land: $(players_last "$row")"
+  players_wait 15 players_plays_on "$row" || fail "$row does not play on after its seek: $(players_last "$row")"
+}
+
+# The whole screen shows a moving picture: hardly any white on it, and in its
+# middle band two pictures taken a moment apart differ.
+players_screen_moves() {
+  local sw sh first="$E2E_TMP/screen-1.png" second="$E2E_TMP/screen-2.png" white changed band
+  read -r sw sh < <(screen_size)
+  screenshot "$first"
+  sleep 0.4
+  screenshot "$second"
+  white=$(convert "$first" -fuzz 3% -fill black +opaque white -fill white -opaque white \
+    -format '%[fx:round(mean*w*h)]' info:)
+  [ "$white" -le $((sw * sh / 50)) ] || why "$white of the screen's pixels are white: not the player" || return 1
+  band="${sw}x$((sh / 3))+0+$((sh / 3))"
+  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png"
+  convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png"
+  changed=$(compare -metric AE "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 500 ] 2>/dev/null || why "the picture on the screen does not move ($changed pixels changed)"
+}
+
+players_top_row() { # FILE: the client area's top row of controls
+  local x y w h
+  read -r x y w h < <(client_geometry "$E2E_WIN")
+  import -window root -crop "${w}x40+$x+$y" +repage "$1"
+}
+players_top_row_as_before() {
+  players_top_row "$E2E_TMP/top-after.png"
+  local differing
+  differing=$(compare -metric AE "$E2E_TMP/top-before.png" "$E2E_TMP/top-after.png" null: 2>&1 || true)
+  [ "$differing" = 0 ] || why "$differing pixels of the top row differ from before fullscreen"
+}
+players_page_has() { # ROW FS VW VH
+  [ "$(players_field "$1" fs)" = "$2" ] && [ "$(players_field "$1" vw)" = "$3" ] &&
+    [ "$(players_field "$1" vh)" = "$4" ] || why "the page reports $(players_last "$1")"
+}
+
+# players_fullscreen ROW: a click on the strip below the player asks the
+# player for the whole screen; its picture moves there; Esc gives the window
+# back as it was: frame, state, the top row of controls, the view's size.
+players_fullscreen() {
+  local row=$1 frame state cw ch sw sh x y
+  frame=$(frame_geometry "$E2E_WIN") state=$(xprop -id "$E2E_WIN" _NET_WM_STATE)
+  read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
+  read -r sw sh < <(screen_size)
+  # The focus goes to the page, where Esc leaves it, off the 搜索 button's focus ring.
+  read -r x y < <(client_to_screen "$E2E_WIN" 800 300)
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.3
+  players_top_row "$E2E_TMP/top-before.png"
+  local vw vh
+  vw=$(players_field "$row" vw) vh=$(players_field "$row" vh)
+  read -r x y < <(client_to_screen "$E2E_WIN" 240 355) # the strip, 40 px below the view's top
+  xdotool mousemove "$x" "$y" click 1
+  players_wait 15 players_page_has "$row" 1 "$sw" "$sh" || fail "$row: no whole screen: $E2E_WHY"
+  local deadline=$((SECONDS + 15))
+  until players_screen_moves; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$row in fullscreen: $E2E_WHY"
+  done
+  xdotool key Escape
+  players_wait 20 frame_is "$E2E_WIN" "$frame" || fail "$row: after Esc the frame is $(frame_geometry "$E2E_WIN"), was $frame"
+  players_wait 15 players_page_has "$row" 0 "$vw" "$vh" || fail "$row: after Esc $E2E_WHY"
+  [ "$(xprop -id "$E2E_WIN" _NET_WM_STATE)" = "$state" ] || fail "$row: after Esc the window's state is $(xprop -id "$E2E_WIN" _NET_WM_STATE)"
+  players_wait 10 players_top_row_as_before || fail "$row: after Esc $E2E_WHY"
+  process_running "$E2E_PID" || fail "$row: the program ended"
+}
+
+# players_table ROWS...: each row "ROW PLAYER SOURCE SEEK_TO PLAY_FOR CHECKS",
+# CHECKS "play" (it plays: the page seeks, but where it lands is not looked
+# at), "seek" (a seek back lands and plays on) or "screen" (that, then the
+# fullscreen checks). Every row is tried, and the failures are listed at the
+# end; then a last search shows the search still works after them.
+players_table() {
+  local line failed=()
+  for line in "$@"; do
+    players_row "$line" && continue
+    # The engine's own HLS now and then stops at its start, its time run into
+    # the duration it last reported (see hls_forms.sh); a person would load the
+    # page again (under a name of its own, apart from the first one's
+    # reports). A row that fails twice is a failure.
+    note "retrying ${line%% *} once"
+    players_row "${line%% *}_again ${line#* }" || failed+=("${line%% *}")
+  done
+  player_page "$PLAYERS_SITE" last video clip.mp4 1 1
+  pages_search last
+  players_wait 30 players_sought last || fail "the search after the table shows no page: $(players_last last)"
+  note "the next search plays its page"
+  [ ${#failed[@]} -eq 0 ] || fail "rows that failed: ${failed[*]}"
+}
+
+# players_row LINE: one row of the table, in a subshell of its own so that
+# its failure ends it alone; a failure in fullscreen is left with Esc.
+players_row() {
+  local row player source seek_to play_for checks started=$SECONDS
+  read -r row player source seek_to play_for checks <<<"$1"
+  if (
+    players_play "$row" "$player" "$source" "$seek_to" "$play_for" "$checks"
+    [ "$checks" != screen ] || players_fullscreen "$row"
+  ); then
+    note "$row ($player, $source, $checks) in $((SECONDS - started)) s: $(players_last "$row")"
+    return 0
+  fi
+  process_running "$E2E_PID" || fail "the program ended at $row"
+  # (Esc outside fullscreen would close the window)
+  if xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN; then
+    xdotool key Escape
+    players_wait 10 eval '! xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN' || true
+  fi
+  return 1
+}
