@@ -76,14 +76,17 @@ expect_saved bashrc
 echo "ok: '../../.bashrc' is offered and saved as 'bashrc' in the download folder"
 close_window_titled "^下载完成 bashrc\$"
 
+# The link names the file (download="trailer.bin") unlike its address
+# (/setup.exe): the dialog offers the link's name.
 dl_click_link downloadlink
 dl_wait_for_dialog "a click on an <a download> link"
 offered=$(dl_dialog_name) || fail "the dialog's name could not be read"
+[ "$offered" = trailer.bin ] || fail "for <a download=\"trailer.bin\"> the dialog offers '$offered'"
 xdotool key Escape
 wait_for 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
 folder_holds_only film-copy.bin bashrc || fail "Cancel in the dialog left: $(ls -A "$download_folder")"
 [ -z "$(dl_window '下载')" ] || fail "a download window is shown after Cancel"
-echo "ok: Cancel in the dialog (offering '$offered') writes nothing"
+echo "ok: an <a download> link's name is offered; Cancel in the dialog writes nothing"
 
 # The engine's menu on a link: its third entry downloads the linked file.
 dl_show_page link

@@ -12,6 +12,12 @@ dl_start_service
 dl_start_program
 files_before=$(dl_home_files)
 
+# How long the engine may take to decide on a download once the service has
+# seen its request: the positive control's save dialog must come within it,
+# and a refused case is watched as long for a dialog that comes late. The
+# dialog comes within a second or two even on a loaded machine.
+readonly decision_bound=8
+
 # case | what proves the page tried (logged by the service) | how
 cases=(
   "scriptclick|/ran?scriptclick|a script clicks an <a download> link"
@@ -37,15 +43,25 @@ for row in "${cases[@]}"; do
     xdotool windowactivate --sync "$window_id" 2>/dev/null || true # over the pop-up
     page_text | grep -qF "$shown"
   }
+  holds_for "$decision_bound" dl_no_dialog ||
+    fail "$how: a save dialog came up $(dl_dialog_count) time(s) though the person clicked nothing"
   wait_for 10 page_keeps || fail "$how: the view no longer shows '$shown': $(page_text)"
-  # A pop-up whose only load was refused has nothing to show.
+  # A pop-up whose only load was refused has nothing to show: once the
+  # engine has decided, only the search window is left.
   wait_for 10 dl_only_search_window || fail "$how: $(shown_window_count) windows are shown"
   echo "ok: refused: $how"
 done
 
-# The positive control: the same program asks when the person clicks.
-dl_click_link link
-dl_wait_for_dialog "a click on a download link"
+# The positive control: the same program asks when the person clicks, and
+# the dialog is a new one, not one a refused case left over.
+dl_show_page link
+wait_for 15 link_shown link || fail "link: the link page is not shown"
+dl_no_dialog || fail "before the person's click $(dl_dialog_count) save dialog(s) are shown"
+: >"$service_log"
+click_at "$link_x" "$link_y"
+wait_for 15 logged /file.bin || fail "the person's click did not reach the service"
+dl_wait_for_dialog "a click on a download link" "$decision_bound"
+[ "$(dl_dialog_count)" -eq 1 ] || fail "the person's click brought up $(dl_dialog_count) save dialogs, not one"
 xdotool key Escape
 wait_for 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
 echo "ok: a click of the person's brings up the save dialog"

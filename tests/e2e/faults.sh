@@ -51,10 +51,13 @@ network_process_killed() {
   sleep 1 # let the engine notice before the next search
 }
 
+# The proxy the program is pointed at is gone: the engine tries, fails, and
+# the view says the proxy refused the connection.
 service_unreachable() {
   rel_stop_service
   rel_search "nobody there"
-  sleep 3 # the engine tries, fails, and the view says the proxy refused
+  wait_for 20 eval '[[ "$(page_text)" == *代理服务器拒绝了连接* ]]' ||
+    fail "no message that the proxy refused; the view shows: $(page_text)"
 }
 
 service_never_answers() {

@@ -15,10 +15,30 @@ pixel() {
 # Search button: client (396,20) is inside it, client (4,36) is bare face.
 painted() { [ "$(pixel "$1" 396 20)" != "$(pixel "$1" 4 36)" ]; }
 
-# A colour of the program's scheme as "r,g,b", as its palette sheet defines it.
-palette_colour() {
-  sed -n "s/^@define-color $1 rgb(\([0-9]*\), \([0-9]*\), \([0-9]*\));.*/\1,\2,\3/p" \
-    "$E2E_SOURCE_DIR/runtime/style/olive.css"
+# The olive scheme's colours, written out here rather than read from the
+# program's own palette sheet, so that a wrong colour there is caught.
+readonly olive_frame=55,98,6          # the push button's rounded frame
+readonly olive_field_border=164,185,127 # the edit box's border
+# The two vertical gradients inside a push button's frame in its normal state:
+# the band two pixels wide, white to (226,223,214), and the face within it.
+# "row | what | colour" in 搜索's column 396; its frame runs from row 9 to 30.
+readonly gradient_ends=(
+  "10|the band's top|255,255,255"
+  "29|the band's bottom|226,223,214"
+  "12|the face's top|252,252,251"
+  "27|the face's bottom|236,225,201"
+)
+
+# near "r,g,b" "r,g,b": each channel within 3, as a gradient's end pixel is
+# sampled a little way into it.
+near() {
+  local a b i
+  IFS=, read -ra a <<<"$1"
+  IFS=, read -ra b <<<"$2"
+  [ "${#a[@]}" -eq 3 ] || return 1
+  for i in 0 1 2; do
+    [ $((a[i] - b[i])) -le 3 ] && [ $((b[i] - a[i])) -le 3 ] || return 1
+  done
 }
 
 check_first_frame() {
@@ -49,15 +69,19 @@ check_first_frame() {
   wait_until 20 first_painted || fail "the search button was never painted in $(ls "$frames" | wc -l) captured frames"
   # Search button's frame: top edge at client row 9 (a one-pixel ring of face
   # colour outside it). Edit box: (168,8), border at column 168.
-  local frame border olive_frame olive_border
+  local frame border
   frame=$(pixel "$first" 396 9)
   border=$(pixel "$first" 168 20)
-  olive_frame=$(palette_colour tavik_frame)
-  olive_border=$(palette_colour tavik_field_border)
-  [ -n "$olive_frame" ] && [ -n "$olive_border" ] || fail "no frame or field border in olive.css"
   [ "$frame" = "$olive_frame" ] || fail "first painted frame ($(basename "$first")): the search button's frame is $frame, not $olive_frame"
-  [ "$border" = "$olive_border" ] || fail "first painted frame ($(basename "$first")): the edit box border is $border, not $olive_border"
-  note "first painted frame $(basename "$first"): button frame $frame, edit box border $border"
+  [ "$border" = "$olive_field_border" ] || fail "first painted frame ($(basename "$first")): the edit box border is $border, not $olive_field_border"
+  local row what want seen
+  for row in "${gradient_ends[@]}"; do
+    IFS='|' read -r row what want <<<"$row"
+    seen=$(pixel "$first" 396 "$row")
+    near "$seen" "$want" ||
+      fail "first painted frame ($(basename "$first")): the search button's row $row, $what, is $seen, not near $want"
+  done
+  note "first painted frame $(basename "$first"): button frame $frame, edit box border $border, band and face as in the scheme"
 }
 e2e_dispatch "$@"
 

@@ -9,6 +9,10 @@ stop_program() {
   wait_exit "$E2E_PID" 10
 }
 
+# How long the title bar's move may take to show, and so how long a drag on
+# the frame is watched for a size change.
+readonly change_bound=5
+
 # Each drag starts from a freshly started window at its centred place.
 check_fixed_frame() {
   local fx=247 fy=272 fw=529 fh=223
@@ -27,7 +31,7 @@ check_fixed_frame() {
     activate "$E2E_WIN"
     frame_is "$E2E_WIN" "$fx $fy $fw $fh" || fail "the window starts at $(frame_geometry "$E2E_WIN")"
     drag "$x" "$y" "$dx" "$dy"
-    frame_size_is "$E2E_WIN" "529 223" ||
+    holds_for "$change_bound" frame_size_is "$E2E_WIN" "529 223" ||
       fail "dragging the $name of the frame by $dx,$dy resized it: frame now $(frame_geometry "$E2E_WIN") (x y width height)"
     note "drag $name: $(frame_geometry "$E2E_WIN")"
     stop_program
@@ -38,7 +42,7 @@ check_fixed_frame() {
   start_program
   activate "$E2E_WIN"
   drag $((fx + 100)) $((fy + 5)) 30 20
-  wait_until 5 frame_is "$E2E_WIN" "$((fx + 30)) $((fy + 20)) 529 223" ||
+  wait_until "$change_bound" frame_is "$E2E_WIN" "$((fx + 30)) $((fy + 20)) 529 223" ||
     fail "dragging the title bar by 30,20 gave $(frame_geometry "$E2E_WIN"), expected $((fx + 30)) $((fy + 20)) 529 223"
   process_running "$E2E_PID" || fail "the program ended while its frame was dragged"
 }

@@ -84,23 +84,56 @@ alert_left_open() {
   open_page __alert__
   local process
   process=$(web_process)
+  wait_for 10 alert_shown || fail "the page's alert is not on screen: the view has $(view_pixel 12 100) at its edge, $(view_pixel 250 100) in its middle"
   sleep 11
   ! logged /alerted || fail "the alert was closed"
   [ "$(web_process)" = "$process" ] || fail "the page with an alert open was ended"
+  alert_shown || fail "the page's alert went from the screen"
   hung=$process
 }
 
-# The message comes once the page has been frozen for 10 s, not before.
+# A pixel of the search window at client coordinates, as "srgb(r,g,b)".
+view_pixel() {
+  import -window "$window_id" "$work/view.png" 2>/dev/null &&
+    convert "$work/view.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+}
+# The engine shows an alert over the page it belongs to: the view dimmed to
+# grey at its edge, the alert's box in the window's face colour in its middle.
+alert_shown() {
+  [ "$(view_pixel 12 100)" = "srgb(127,127,127)" ] && [ "$(view_pixel 250 100)" = "srgb(246,245,244)" ]
+}
+
+# The page is ended once it has been frozen for 10 s, not before, and a
+# message takes its place. The time is taken when its process ends, watched
+# closely, not when the test gets round to reading the message. The page
+# asks for /spinning just before it spins, and on a loaded machine that
+# request may reach the service a little late: hence the half second.
 frozen_for_ten_seconds() {
   spin_at_load
-  local froze_at frozen_for
+  local froze_at ended_at frozen_for
   froze_at=$(awk 'index($0, "/spinning ") { at = $1 } END { print at }' "$service_log")
-  wait_for 30 page_shows "$frozen_message" || fail "no message for the frozen page: $(page_text)"
-  frozen_for=$(echo "$(date +%s.%N) - $froze_at" | bc)
-  [ "$(echo "$frozen_for >= 9" | bc)" = 1 ] || fail "the page was taken for frozen after $frozen_for s"
-  echo "the message came $frozen_for s after the page froze"
-  kill -0 "$hung" 2>/dev/null && fail "the frozen page's process $hung still runs"
+  hung_process_ended() { ! kill -0 "$hung" 2>/dev/null; }
+  wait_for 30 hung_process_ended || fail "the frozen page's process $hung still runs after 30 s"
+  ended_at=$(date +%s.%N)
+  frozen_for=$(echo "$ended_at - $froze_at" | bc)
+  [ "$(echo "$frozen_for >= 9.5" | bc)" = 1 ] || fail "the page was ended as frozen after $frozen_for s"
+  wait_for 10 page_shows "$frozen_message" || fail "no message for the frozen page: $(page_text)"
+  echo "the frozen page's process ended $frozen_for s after the page froze, and the message came"
   hung=""
+}
+
+# How long after the click the next search may reach the service: about
+# 0.2 s on a quiet machine, 0.5-0.7 s when the page froze just before. The
+# program gives a busy machine's web process longer to answer before it takes
+# it for hung (0.4 s for each runnable process per processor, at most 5 s), so
+# the bound grows with the load alike: 2 s on a quiet machine, at most 7 s.
+# Either way it catches a search that waits for the engine's own, slower
+# notice of a hung process, or for the frozen page's 10 s.
+next_search_bound() {
+  awk -v processors="$(nproc)" '{
+    bound = 2 + 0.4 * $1 / processors
+    printf "%.1f\n", (bound > 7 ? 7 : bound)
+  }' /proc/loadavg
 }
 
 # case | what the next search must find: fresh (the hung process ended) or
@@ -123,9 +156,12 @@ for case in "${cases[@]}"; do
   name=${case%%|*} next=${case#*|}
   "$name"
   program_alive || fail "$name: the program died"
+  bound=$(next_search_bound)
   hostile_search "after_$name"
   wait_for 20 eval '[ -n "$(arrival_of "after_$name")" ]' || fail "$name: the next search never reached the service"
   took=$(echo "$(arrival_of "after_$name") - $clicked_at" | bc)
+  [ "$(echo "$took <= $bound" | bc)" = 1 ] ||
+    fail "$name: the next search reached the service $took s after the click, past $bound s"
   wait_for 10 page_shows "results for after_$name" || fail "$name: the next page is not shown: $(page_text)"
   if [ -n "$hung" ]; then
     wait_for 10 eval '! kill -0 "$hung" 2>/dev/null' || fail "$name: the hung process $hung still runs"
@@ -133,7 +169,7 @@ for case in "${cases[@]}"; do
   if [ "$next" = same ]; then
     [ "$(web_process)" = "$slow_process" ] || fail "$name: the search replaced a process that answered"
   fi
-  echo "ok: $name; the next search reached the service ${took} s after the click"
+  echo "ok: $name; the next search reached the service ${took} s after the click (bound $bound s)"
 done
 
 grep -q watchdog "$memory_log" && fail "the program passed $watchdog_mib MiB and was killed"

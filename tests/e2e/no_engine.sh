@@ -4,22 +4,79 @@
 # Either way the search window still opens with its controls, the web view's
 # area says why no page can be shown, and 搜索 does no harm.
 set -euo pipefail
+# A session bus of its own, on which the program starts the accessibility bus
+# that the message is read through.
+if [ -z "${NO_ENGINE_SESSION:-}" ]; then
+  export NO_ENGINE_SESSION=1
+  exec dbus-run-session -- bash "$0" "$@"
+fi
 source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
 rel_setup
 command -v unshare >/dev/null || fail "unshare is needed"
+unset NO_AT_BRIDGE GTK_A11Y
 
-# The message: the web view's area is not a blank box but has text in it;
-# 搜索, a few times, with and without text: nothing loads, nothing breaks;
-# and Esc still ends the program normally.
+readonly no_engine_message=$'无法显示网页：本机缺少网页引擎的组件。\n请重新安装本程序后再试。'
+
+# The labels' texts in the program's windows, read through AT-SPI as a screen
+# reader does, one a line (a line break within a text as "⏎").
+label_texts() {
+  /usr/bin/python3 - "$program_pid" <<'PYTHON'
+import sys
+import pyatspi
+
+def labels(obj):
+    for child in obj:
+        if child is None:
+            continue
+        if child.getRole() == pyatspi.ROLE_LABEL:
+            yield child.name
+        yield from labels(child)
+
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.get_process_id() == int(sys.argv[1]):
+        for text in labels(app):
+            print(text.replace("\n", "⏎"))
+PYTHON
+}
+shows_no_engine_message() { label_texts 2>/dev/null | grep -qxF "${no_engine_message//$'\n'/⏎}"; }
+
+# The edit box's whole text, copied out as a person would.
+edit_box_text() {
+  local before="clipboard-before-$RANDOM"
+  printf '%s' "$before" | xclip -i -selection clipboard
+  click_at "$edit_box_x" "$edit_box_y"
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  wait_for 5 eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" != "$before" ]' || return 1
+  xclip -o -selection clipboard
+}
+
+# A pixel of the search window, as "srgb(r,g,b)".
+window_pixel() {
+  import -window "$window_id" "$work/pixel.png" 2>/dev/null &&
+    convert "$work/pixel.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+}
+# 搜索's band just inside its frame's bottom edge: near the orange (229,151,0)
+# while the button has the focus (the pointer being elsewhere), light grey
+# (226,223,214) while the focus is in the edit box.
+search_button_focused() {
+  window_pixel "$search_button_x" 28 |
+    awk -F'[(),]' '{ exit !($2 >= 219 && $2 <= 239 && $3 >= 141 && $3 <= 165 && $4 <= 25) }'
+}
+
+# The message: the web view's area says why no page can be shown; typing
+# reaches the edit box and clicks reach 搜索, a few times, with and without
+# text: nothing loads, nothing breaks; and Esc still ends the program normally.
 check_no_engine() {
   local case=$1
-  sleep 1
-  import -window "$window_id" "$work/window.png"
-  colours=$(convert "$work/window.png" -crop 400x60+60+80 +repage -format %k info:)
-  [ "$colours" -gt 2 ] || fail "$case: the web view's area shows no message"
+  wait_for 30 shows_no_engine_message ||
+    fail "$case: no label says '$no_engine_message'; the labels are: $(label_texts | tr '\n' '|')"
   grep -q "web engine" "$work/program.err" || fail "$case: nothing said on stderr"
 
   rel_search "no engine"
+  xdotool mousemove --window "$window_id" 10 150
+  wait_for 5 search_button_focused ||
+    fail "$case: the click did not reach 搜索 (its band is $(window_pixel "$search_button_x" 28), not the focus's orange)"
+  [ "$(edit_box_text)" = "no engine" ] || fail "$case: the edit box holds '$(edit_box_text)' after typing 'no engine'"
   rel_search ""
   click_at "$search_button_x" "$search_button_y"
   sleep 1

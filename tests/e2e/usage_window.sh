@@ -18,6 +18,9 @@ USAGE_W=833 USAGE_H=577
 # "使用说明" is at (440, 8), 72x24, in the search window's client area.
 USAGE_BUTTON_X=476 USAGE_BUTTON_Y=20
 FACE='246 245 244' # #f6f5f4
+# How long the title bar's move may take to show, and so how long a request
+# that must not change the frame's size is watched.
+readonly change_bound=5
 
 # find_usage_window PID: the id of the process's window titled "使用说明".
 find_usage_window() {
@@ -139,13 +142,14 @@ check_frame_properties() {
   done
   note "Motif functions $functions; allowed actions: ${actions#*= }"
 
-  # Asking to maximise it anyway changes nothing.
+  # Asking to maximise it anyway changes nothing, and neither does dragging a
+  # corner or an edge of the frame. Each is looked at at once, and after the
+  # last the window is watched as long as the title bar's move below may
+  # take, so that a change coming late from any of them is seen too.
   wmctrl -i -r "$USAGE_WIN" -b add,maximized_vert,maximized_horz
-  sleep 1
+  sleep 0.5
   frame_is "$USAGE_WIN" "95 95 $USAGE_W $USAGE_H" ||
     fail "asking to maximise changed the usage window to $(frame_geometry "$USAGE_WIN")"
-
-  # Dragging a corner or an edge of the frame leaves its size alone.
   local grips=(
     "bottom-right-corner $((95 + USAGE_W - 1)) $((95 + USAGE_H - 1)) 60 50"
     "left-edge           95 $((95 + USAGE_H / 2)) -50 0"
@@ -159,10 +163,12 @@ check_frame_properties() {
     frame_size_is "$USAGE_WIN" "$USAGE_W $USAGE_H" ||
       fail "dragging the $name by $dx,$dy resized the usage window: $(frame_geometry "$USAGE_WIN")"
   done
+  holds_for "$change_bound" frame_size_is "$USAGE_WIN" "$USAGE_W $USAGE_H" ||
+    fail "after the maximise request and the drags the usage window changed to $(frame_geometry "$USAGE_WIN")"
   # The title bar still moves it, which shows that the drags reach the frame.
   read -r x y _ < <(frame_geometry "$USAGE_WIN")
   drag $((x + 200)) $((y + 5)) 40 30
-  wait_until 5 frame_is "$USAGE_WIN" "$((x + 40)) $((y + 30)) $USAGE_W $USAGE_H" ||
+  wait_until "$change_bound" frame_is "$USAGE_WIN" "$((x + 40)) $((y + 30)) $USAGE_W $USAGE_H" ||
     fail "dragging the title bar by 40,30 gave $(frame_geometry "$USAGE_WIN")"
   note "not resizable by dragging; movable by its title bar"
 }
@@ -241,11 +247,16 @@ check_reopens_centred() {
 # --- pixels --------------------------------------------------------------------
 
 # client_pixels SHOT X Y W H: "x y r g b" for each pixel of the usage window's
-# client rectangle, in client coordinates.
+# client rectangle, in client coordinates. A rectangle not wholly on the
+# screenshot ends the test: the counts taken of a short list (how many pixels
+# are not face colour, say) would pass on pixels never looked at.
 client_pixels() {
-  local shot=$1 x=$2 y=$3 w=$4 h=$5 ox oy
+  local shot=$1 x=$2 y=$3 w=$4 h=$5 ox oy pixels
   read -r ox oy _ < <(client_geometry "$USAGE_WIN")
-  convert "$shot" -crop "${w}x${h}+$((ox + x))+$((oy + y))" +repage -depth 8 txt:- | pixels_of_txt "$x" "$y"
+  pixels=$(convert "$shot" -crop "${w}x${h}+$((ox + x))+$((oy + y))" +repage -depth 8 txt:- | pixels_of_txt "$x" "$y")
+  [ -n "$pixels" ] && [ "$(wc -l <<<"$pixels")" -eq $((w * h)) ] ||
+    fail "the screenshot holds $(grep -c . <<<"$pixels") pixels of the usage window's ${w}x$h rectangle at client ($x,$y), not $((w * h))"
+  echo "$pixels"
 }
 
 # picture_pixels FILE X Y W H DX DY: the same for a picture file's rectangle,

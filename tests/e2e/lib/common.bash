@@ -88,6 +88,21 @@ wait_until() {
   return 1
 }
 
+# holds_for SECONDS command args...: true when the command succeeds at every
+# look over the whole time, for a "nothing changes" check that must watch as
+# long as its positive case would wait for the change. Clock time, so that
+# slow looks on a loaded machine do not stretch it.
+holds_for() {
+  local seconds=$1
+  shift
+  local until=$((${EPOCHREALTIME/./} + seconds * 1000000))
+  while [ "${EPOCHREALTIME/./}" -lt "$until" ]; do
+    "$@" || return 1
+    sleep 0.05
+  done
+  "$@"
+}
+
 # Starts the program in the background with an optional environment given as
 # NAME=VALUE words; sets E2E_PID and E2E_WIN (its window, found by title and
 # process id).

@@ -44,7 +44,7 @@ sub link_page {
 }
 my %link_pages = (
   link => link_page("/file.bin", "", "#cde"),
-  downloadlink => link_page("/setup.exe", "download", "#dce"),
+  downloadlink => link_page("/setup.exe", 'download="trailer.bin"', "#dce"),
   hostilelink => link_page("/hostile", "", "#ced"),
   droplink => link_page("/dropped", "", "#edc"),
   slowlink => link_page("/slow", "", "#dec"),

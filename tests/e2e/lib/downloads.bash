@@ -85,10 +85,17 @@ dl_click_link() {
   click_at "$link_x" "$link_y"
 }
 
-# dl_wait_for_dialog WHAT: the save dialog is shown; brings it to the front.
+# How many save dialogs of the program are shown.
+dl_dialog_count() {
+  xdotool search --all --onlyvisible --pid "$program_pid" --name '^保存文件$' 2>/dev/null | wc -l
+}
+dl_no_dialog() { [ "$(dl_dialog_count)" -eq 0 ]; }
+
+# dl_wait_for_dialog WHAT [SECONDS]: the save dialog is shown within the
+# seconds (20 unless given); brings it to the front.
 dialog_id=""
 dl_wait_for_dialog() {
-  wait_for 20 dl_window_shown "^保存文件$" || fail "$1: no save dialog in the program"
+  wait_for "${2:-20}" dl_window_shown "^保存文件$" || fail "$1: no save dialog in the program"
   dialog_id=$(dl_window '^保存文件$')
   xdotool windowactivate --sync "$dialog_id" 2>/dev/null || true
 }

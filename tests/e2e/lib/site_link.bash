@@ -4,6 +4,9 @@
 
 ADDRESS=http://tavik.example
 LINK_X=592 LINK_Y=8 LINK_W=128 LINK_H=24
+# How long a click may take to reach the handler, and so how long a click
+# that must open nothing is watched.
+OPEN_BOUND=20
 
 # make_desktop DIR MIME_TYPES DEFAULTS: a desktop database in DIR in which a
 # recording "browser" claims MIME_TYPES (";"-separated) and is the default
@@ -105,7 +108,7 @@ check_case() {
 
   xdotool click 1
   if [ "$expect" = opened ]; then
-    wait_until 20 test -s "$dir/opened" || fail "$name: a click on the link opened nothing"
+    wait_until "$OPEN_BOUND" test -s "$dir/opened" || fail "$name: a click on the link opened nothing"
     sleep 1
     [ "$(cat "$dir/opened")" = "$ADDRESS" ] ||
       fail "$name: the browser was given '$(tr '\n' '|' <"$dir/opened")', expected '$ADDRESS' once"
@@ -120,10 +123,19 @@ check_case() {
     xdotool mousemove "$far_x" "$far_y"
     wait_until 10 link_shows darkred || fail "$name: after the pointer left the opened link it is not dark red ($(link_colours))"
   else
-    sleep 2
-    [ ! -e "$dir/opened" ] || fail "$name: the click opened '$(cat "$dir/opened")' with no handler for it"
+    holds_for "$OPEN_BOUND" test ! -e "$dir/opened" ||
+      fail "$name: the click opened '$(cat "$dir/opened")' with no handler for it"
     xdotool mousemove "$far_x" "$far_y"
     wait_until 10 link_shows blue || fail "$name: after a click that opened nothing the link is not blue ($(link_colours))"
+    # The same click reaches the link: once the desktop has a handler (the
+    # running program reads the desktop database anew for each click), it opens.
+    make_desktop "$dir" "x-scheme-handler/http;" "x-scheme-handler/http" >/dev/null
+    sleep 1
+    xdotool mousemove "$link_x" "$link_y"
+    wait_until 10 link_shows purple || fail "$name: under the pointer again the link is not purple ($(link_colours))"
+    xdotool click 1
+    wait_until "$OPEN_BOUND" test -s "$dir/opened" ||
+      fail "$name: with a handler installed afterwards, the same click opened nothing either"
   fi
   process_running "$E2E_PID" || fail "$name: the program ended"
   note "$name: $expect, link colours $(link_colours)"
@@ -145,9 +157,9 @@ check_visited_then_failed() {
   rm "$dir/data/applications/tavik-test-recorder.desktop" "$dir/config/mimeapps.list" "$dir/opened"
   sleep 1
   xdotool mousemove "$link_x" "$link_y" click 1
-  sleep 2
-  [ ! -e "$dir/opened" ] || fail "the second click still reached the removed handler"
   xdotool mousemove "$far_x" "$far_y"
+  # Back to blue from dark red: the click arrived and was handled.
   wait_until 10 link_shows blue || fail "after a click that opened nothing the link is not back to blue ($(link_colours))"
+  holds_for "$OPEN_BOUND" test ! -e "$dir/opened" || fail "the second click still reached the removed handler"
   note "visited, then a failed click: blue again"
 }
