@@ -24,10 +24,17 @@ class PageLoadNotices {
 
   private:
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer notices);
+    static void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer notices);
+    static gboolean on_no_title(gpointer notices);
+
+    void finished();
+    void tell(const char* title_or_address);
+    void stop_waiting_for_title();
 
     WebKitWebView* view_;
     std::function<void(const std::string&)> listener_;
     bool load_committed_ = false;  // the current load has shown something
+    guint title_wait_ = 0;         // a finished page whose title has not come yet
 };
 
 }  // namespace rt
