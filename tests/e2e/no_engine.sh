@@ -40,10 +40,12 @@ PYTHON
 }
 shows_no_engine_message() { label_texts 2>/dev/null | grep -qxF "${no_engine_message//$'\n'/⏎}"; }
 
-# The edit box's whole text, copied out as a person would.
+# The edit box's whole text, copied out as a person would. (xclip stays
+# behind to hold the marker: with its output left open, a caller's $(...)
+# would wait for it for ever when nothing is copied.)
 edit_box_text() {
   local before="clipboard-before-$RANDOM"
-  printf '%s' "$before" | xclip -i -selection clipboard
+  printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
   click_at "$edit_box_x" "$edit_box_y"
   xdotool key --clearmodifiers ctrl+a ctrl+c
   wait_for 5 eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" != "$before" ]' || return 1
@@ -76,7 +78,9 @@ check_no_engine() {
   xdotool mousemove --window "$window_id" 10 150
   wait_for 5 search_button_focused ||
     fail "$case: the click did not reach 搜索 (its band is $(window_pixel "$search_button_x" 28), not the focus's orange)"
-  [ "$(edit_box_text)" = "no engine" ] || fail "$case: the edit box holds '$(edit_box_text)' after typing 'no engine'"
+  local typed
+  typed=$(edit_box_text) || fail "$case: nothing could be copied from the edit box after typing 'no engine'"
+  [ "$typed" = "no engine" ] || fail "$case: the edit box holds '$typed' after typing 'no engine'"
   rel_search ""
   click_at "$search_button_x" "$search_button_y"
   sleep 1

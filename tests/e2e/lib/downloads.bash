@@ -105,7 +105,7 @@ clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ];
 # The name in the dialog's name box, copied out as a person would.
 dl_dialog_name() {
   local before="clipboard-before-$RANDOM"
-  printf '%s' "$before" | xclip -i -selection clipboard
+  printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
   xdotool key --clearmodifiers ctrl+a ctrl+c
   wait_for 5 clipboard_is_not "$before" || return 1
   xclip -o -selection clipboard
