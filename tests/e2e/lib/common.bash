@@ -8,6 +8,7 @@ E2E_BUILD_DIR=${TAVIK_BUILD_DIR:-$E2E_SOURCE_DIR/build}
 E2E_BINARY=${TAVIK_BINARY:-$E2E_BUILD_DIR/tavik-search}
 E2E_WITH_DISPLAY=$E2E_SOURCE_DIR/tools/with-display
 source "$E2E_SOURCE_DIR/tests/e2e/lib/stand_in.bash"
+source "$E2E_SOURCE_DIR/tests/e2e/lib/holds_for.bash"
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tavik-e2e.XXXXXX")
 E2E_PIDS=()
@@ -88,20 +89,6 @@ wait_until() {
   return 1
 }
 
-# holds_for SECONDS command args...: true when the command succeeds at every
-# look over the whole time, for a "nothing changes" check that must watch as
-# long as its positive case would wait for the change. Clock time, so that
-# slow looks on a loaded machine do not stretch it.
-holds_for() {
-  local seconds=$1
-  shift
-  local until=$((${EPOCHREALTIME/./} + seconds * 1000000))
-  while [ "${EPOCHREALTIME/./}" -lt "$until" ]; do
-    "$@" || return 1
-    sleep 0.05
-  done
-  "$@"
-}
 
 # Starts the program in the background with an optional environment given as
 # NAME=VALUE words; sets E2E_PID and E2E_WIN (its window, found by title and

@@ -8,6 +8,7 @@
 # (what was started: the program or a wrapper around it), $window_id.
 
 source "$(dirname "${BASH_SOURCE[0]}")/stand_in.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/holds_for.bash"
 
 service_binary="${TAVIK_BUILD_DIR:?TAVIK_BUILD_DIR must name the build directory}/tools/sample_service/sample-search-service"
 program_binary="${TAVIK_BINARY:?TAVIK_BINARY must name the program}"
@@ -60,20 +61,6 @@ wait_for() {
   done
 }
 
-# holds_for SECONDS command args...: true when the command succeeds at every
-# look over the whole time, for a "nothing happens" check that must watch as
-# long as its positive case would wait. Clock time, so that slow looks on a
-# loaded machine do not stretch it.
-holds_for() {
-  local seconds=$1
-  shift
-  local until=$((${EPOCHREALTIME/./} + seconds * 1000000))
-  while [ "${EPOCHREALTIME/./}" -lt "$until" ]; do
-    "$@" || return 1
-    sleep 0.1
-  done
-  "$@"
-}
 
 # rel_listen WHAT COMMAND...: a service on a free port (see start_listener),
 # with $service_log emptied first; sets service_pid and service_port. WHAT
