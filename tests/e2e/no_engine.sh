@@ -24,12 +24,21 @@ label_texts() {
 import sys
 import pyatspi
 
+# An object may go while it is walked (the window is still being built):
+# what can be read is read, the rest is skipped.
 def labels(obj):
-    for child in obj:
+    try:
+        children = list(obj)
+    except Exception:
+        return
+    for child in children:
         if child is None:
             continue
-        if child.getRole() == pyatspi.ROLE_LABEL:
-            yield child.name
+        try:
+            if child.getRole() == pyatspi.ROLE_LABEL:
+                yield child.name
+        except Exception:
+            continue
         yield from labels(child)
 
 for app in pyatspi.Registry.getDesktop(0):
@@ -38,7 +47,13 @@ for app in pyatspi.Registry.getDesktop(0):
             print(text.replace("\n", "⏎"))
 PYTHON
 }
-shows_no_engine_message() { label_texts 2>/dev/null | grep -qxF "${no_engine_message//$'\n'/⏎}"; }
+# Looks at all the labels read, whatever the reader's exit (with pipefail a
+# reader that stopped partway, or one that grep left early, would fail it).
+shows_no_engine_message() {
+  local texts
+  texts=$(label_texts 2>/dev/null) || true
+  grep -qxF "${no_engine_message//$'\n'/⏎}" <<<"$texts"
+}
 
 # The edit box's whole text, copied out as a person would. (xclip stays
 # behind to hold the marker: with its output left open, a caller's $(...)
