@@ -51,6 +51,13 @@ std::vector<Variable> engine_variables() {
         // shaka-player still use those.
         {"WEBKIT_GST_ENABLE_HLS_SUPPORT", "1"},
         {"WEBKIT_GST_ENABLE_DASH_SUPPORT", "1"},
+        // The engine pauses a muted video that leaves the viewport and means
+        // to resume it when it comes back, but the resume only notes the
+        // state to restore, then forgets it: the video stays still while its
+        // element says it plays. A player that reflows into the whole screen
+        // (video.js) takes its video out of view for a moment and freezes.
+        // Muted videos out of view play on instead.
+        {"WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS", "1"},
     };
     // Without a GPU the engine composites a page (a fullscreen <video>) with
     // the software GL renderer, reads it back and would hand it over as a

@@ -20,6 +20,7 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     unsetenv("MALLOC_ARENA_MAX");
     setenv("WEBKIT_GST_ENABLE_DASH_SUPPORT", "0", 1);
     unsetenv("WEBKIT_GST_ENABLE_HLS_SUPPORT");
+    unsetenv("WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
@@ -36,7 +37,8 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     EXPECT_EQ(
         std::vector<std::string>(set_here.begin(), set_here.end()),
         (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE",
-                                  "MALLOC_ARENA_MAX", "WEBKIT_GST_ENABLE_HLS_SUPPORT"}));
+                                  "MALLOC_ARENA_MAX", "WEBKIT_GST_ENABLE_HLS_SUPPORT",
+                                  "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,
