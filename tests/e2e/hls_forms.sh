@@ -3,14 +3,11 @@
 # plain <video>, and DPlayer and video.js, which hand it the playlist) and
 # through hls.js: fMP4 segments, a master playlist of two qualities, AES-128
 # segments whose key is fetched over HTTP, a discontinuity with a clip of
-# another size, and, through hls.js, a live sliding window. (MPEG-TS segments
-# are players_hls.sh's.) Each plays and a seek back lands and plays on; the
-# search after them works.
-#
-# Left out: a live window in the engine's own HLS. Its time runs into the
-# duration it last reported and stops there, at once or at a seek back into
-# the window (so does video.js, which seeks to the live edge as it starts);
-# players with hls.js play it.
+# another size, and a live sliding window. (MPEG-TS segments are
+# players_hls.sh's.) Each plays and a seek back lands and plays on; in a live
+# window the engine's own HLS does not seek (it never learns the stream's
+# length) and plays on past the seek the page asked for, as video.js's seek to
+# the live edge; the search after them works.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
@@ -30,7 +27,10 @@ check_forms() {
     "dplayer_aes  dplayer    hls-aes/index.m3u8      1         2         seek" \
     "video_gap    video      hls-gap/index.m3u8      1         4.5       seek" \
     "hlsjs_gap    hlsjs      hls-gap/index.m3u8      1         4.5       seek" \
-    "hlsjs_live   hlsjs      live/index.m3u8         'window'  2         seek"
+    "hlsjs_live   hlsjs      live/index.m3u8         'window'  2         seek" \
+    "video_live   video      live/index.m3u8         'window'  2         live" \
+    "dplayer_live dplayer    live/index.m3u8         'window'  2         live" \
+    "videojs_live videojs    live/index.m3u8         'window'  2         live"
 }
 e2e_dispatch "$@"
 

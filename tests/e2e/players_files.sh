@@ -5,10 +5,6 @@
 # a search, plays, a seek back lands and plays on, the player's own fullscreen
 # shows its moving picture on the whole screen and Esc gives the window back
 # exactly; the search after them works.
-#
-# video.js's fullscreen is not looked at: in the engine's own DASH its time
-# runs into the duration the engine last reported as it reflows into the
-# whole screen, and stops there.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
@@ -18,7 +14,7 @@ check_players() {
   players_start
   # row          player     source              seek to  play for  checks
   players_table \
-    "videojs_dash videojs    dash/manifest.mpd   1        2         seek" \
+    "videojs_dash videojs    dash/manifest.mpd   1        2         screen" \
     "xgplayer_mp4 xgplayer   clip.mp4            1        2         screen" \
     "dashjs       dashjs     dash/manifest.mpd   1        2         screen" \
     "shaka        shaka      dash/manifest.mpd   1        2         screen" \

@@ -6,10 +6,6 @@
 # search, plays, a seek back lands and plays on, the player's own fullscreen
 # shows its moving picture on the whole screen and Esc gives the window back
 # exactly; the search after them works.
-#
-# video.js's fullscreen is not looked at: in the engine's own HLS its time
-# runs into the duration the engine last reported as it reflows into the
-# whole screen, and stops there.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
@@ -20,7 +16,7 @@ check_players() {
   # row          player     source              seek to  play for  checks
   players_table \
     "dplayer      dplayer    hls-ts/index.m3u8   1        2         screen" \
-    "videojs_hls  videojs    hls-ts/index.m3u8   1        2         seek" \
+    "videojs_hls  videojs    hls-ts/index.m3u8   1        2         screen" \
     "xgplayer_hls xgplayer   hls-ts/index.m3u8   1        2         screen" \
     "artplayer    artplayer  hls-ts/index.m3u8   1        2         screen" \
     "plyr         plyr       hls-ts/index.m3u8   1        2         screen" \

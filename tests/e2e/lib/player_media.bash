@@ -1,5 +1,6 @@
-# The media of the players tests, made with ffmpeg into a folder: a moving
-# test picture with a tone, small and short, in every form film sites serve.
+# The media of the players tests, made with ffmpeg into a folder at build time
+# (tests/CMakeLists.txt): a moving test picture with a tone, small and short,
+# in every form film sites serve.
 #
 #   clip.mp4                 H.264/AAC, 16 s
 #   clip.webm                VP9/Opus, 16 s

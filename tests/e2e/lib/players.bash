@@ -5,10 +5,11 @@
 # screen, the player's own fullscreen shows the moving picture on the whole
 # screen and Esc gives the window back exactly. Source after common.bash and
 # pages.bash.
-source "$(dirname "${BASH_SOURCE[0]}")/player_media.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/player_pages.bash"
 
 PLAYERS_SITE=$E2E_TMP/site
+# The media, made at build time (tests/CMakeLists.txt: player_media).
+PLAYERS_MEDIA=$E2E_BUILD_DIR/tests/player_media
 
 # players_wait SECONDS COMMAND...: true as soon as COMMAND is, by the clock (on
 # a loaded machine each look takes a while, so tries would stretch the wait).
@@ -24,10 +25,10 @@ players_wait() {
 # players_start: media, pages' scripts, the site and the program, its window
 # in front and maximised, so that the player and the strip below it are in view.
 players_start() {
+  [ -f "$PLAYERS_MEDIA/made" ] || fail "no media in $PLAYERS_MEDIA: build first"
   mkdir -p "$PLAYERS_SITE"
-  local started=$SECONDS
-  player_make_media "$PLAYERS_SITE" || fail "ffmpeg could not make the media"
-  note "media made in $((SECONDS - started)) s"
+  # (links, in folders of the site's own: a live row marks its start in live/)
+  cp -rs "$(cd "$PLAYERS_MEDIA" && pwd)/." "$PLAYERS_SITE" || fail "the media cannot be linked"
   player_pages_install "$PLAYERS_SITE" || fail "the players are not in the build"
   : >"$PAGES_LOG"
   start_stand_in_service "$E2E_TMP/site" --keep-alive --log "$PAGES_LOG" --log-as target \
@@ -67,9 +68,20 @@ players_plays_on() {
     END { exit !found }'
 }
 
+# A live window the engine's own player plays: it does not seek in it (it
+# leaves the page's seeks undone, as it does for every stream whose length it
+# does not know), and its time runs on past PLAYED seconds after the page
+# asked for the seek, not paused, no error.
+players_runs_on() { # ROW PLAYED
+  grep -a "^/report?row=$1&phase=seek" "$PAGES_LOG" | tr '&' ' ' | awk -v played="$2" '
+    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+    v["played"] >= played && v["paused"] == 0 && v["error"] == "0" { found = 1 }
+    END { exit !found }'
+}
+
 # players_play ROW PLAYER SOURCE SEEK_TO PLAY_FOR CHECKS: the page, searched
 # for in the program, plays; with CHECKS "seek" or "screen" a seek back lands
-# and plays on.
+# and plays on; with "live" it plays on for 4 s more past the seek it asked for.
 players_play() {
   local row=$1 checks=$6
   player_page "$PLAYERS_SITE" "$1" "$2" "$3" "$4" "$5"
@@ -77,6 +89,11 @@ players_play() {
   pages_search "$row"
   players_wait 30 players_sought "$row" || fail "$row does not play: $(players_last "$row")"
   [ "$checks" = play ] && return 0
+  if [ "$checks" = live ]; then
+    players_wait 20 players_runs_on "$row" "$(awk -v p="$5" 'BEGIN { print p + 4 }')" ||
+      fail "$row does not play on after the seek it asked for: $(players_last "$row")"
+    return 0
+  fi
   players_wait 15 players_landed "$row" || fail "$row: the seek to $(players_field "$row" target seek) does not land: $(players_last "$row")"
   players_wait 15 players_plays_on "$row" || fail "$row does not play on after its seek: $(players_last "$row")"
 }
@@ -147,19 +164,14 @@ players_fullscreen() {
 
 # players_table ROWS...: each row "ROW PLAYER SOURCE SEEK_TO PLAY_FOR CHECKS",
 # CHECKS "play" (it plays: the page seeks, but where it lands is not looked
-# at), "seek" (a seek back lands and plays on) or "screen" (that, then the
-# fullscreen checks). Every row is tried, and the failures are listed at the
-# end; then a last search shows the search still works after them.
+# at), "seek" (a seek back lands and plays on), "live" (it plays on past the
+# seek it asked for) or "screen" (a seek, then the fullscreen checks). Every
+# row is tried, and the failures are listed at the end; then a last search
+# shows the search still works after them.
 players_table() {
   local line failed=()
   for line in "$@"; do
-    players_row "$line" && continue
-    # The engine's own HLS now and then stops at its start, its time run into
-    # the duration it last reported (see hls_forms.sh); a person would load the
-    # page again (under a name of its own, apart from the first one's
-    # reports). A row that fails twice is a failure.
-    note "retrying ${line%% *} once"
-    players_row "${line%% *}_again ${line#* }" || failed+=("${line%% *}")
+    players_row "$line" || failed+=("${line%% *}")
   done
   player_page "$PLAYERS_SITE" last video clip.mp4 1 1
   pages_search last
