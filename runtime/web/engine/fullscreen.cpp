@@ -20,7 +20,7 @@ constexpr const char* kNoticesKey = "tavik-fullscreen-notices";
 }  // namespace
 
 FullscreenNotices::FullscreenNotices(WebKitWebView* view)
-    : view_(view), cancellable_(g_cancellable_new()) {
+    : view_(view), cancellable_(g_cancellable_new()), drawing_(view) {
     g_object_set_data(G_OBJECT(view), kNoticesKey, this);
     // Both let the engine go on to turn the window fullscreen and back.
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter), this);
@@ -70,7 +70,8 @@ void FullscreenNotices::on_web_process_terminated(WebKitWebView* view,
 // frame) has the whole screen is composited, and drawn the plain way again
 // once it has given the screen back: left composited, a video the page showed
 // fullscreen is drawn cut at its old place, and each time the page turns
-// composited it keeps more memory, which is why no other page is. The page's
+// composited it keeps more memory, which is why no other page is. Without a
+// GPU the composited frames are drawn through CompositedDrawing. The page's
 // way in and out takes several exchanges with the engine; turned plain in the
 // middle of them, the page would stay fullscreen in a window that is not.
 void FullscreenNotices::tell(bool whole_screen) {
@@ -131,6 +132,10 @@ gboolean FullscreenNotices::on_ask_again(gpointer notices) {
 void FullscreenNotices::composite(bool composited) {
     if (composited == composited_) return;
     composited_ = composited;
+    if (composited && CompositedDrawing::frames_in_shared_memory())
+        drawing_.start();
+    else
+        drawing_.stop();
     webkit_settings_set_hardware_acceleration_policy(
         webkit_web_view_get_settings(view_), composited
                                                  ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS

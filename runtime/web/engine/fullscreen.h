@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "runtime/web/engine/composited_drawing.h"
+
 namespace rt {
 
 // Tells the web view control when a page's element takes the whole screen
@@ -39,6 +41,7 @@ class FullscreenNotices {
     unsigned change_ = 0;  // numbers the changes, so that late answers are told apart
     GCancellable* cancellable_;
     guint ask_again_source_ = 0;
+    CompositedDrawing drawing_;
 };
 
 }  // namespace rt
