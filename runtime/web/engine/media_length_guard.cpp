@@ -13,8 +13,10 @@ namespace {
 // first frame. Players ask for exactly that seek when the audio starts a few
 // milliseconds after the picture (AAC's first frame): the buffered range
 // then begins a little after 0 and they jump to its start. The engine counts
-// such a gap as buffered anyway, so a seek of less than START_NUDGE_SECONDS
-// before the first frame is kept and made once the element has it.
+// a gap of up to two frames at 24 per second (83 ms) as buffered anyway, so
+// a seek shorter than START_NUDGE_SECONDS, within that, before the first frame
+// is kept and made once the element has it; a longer one, which the first
+// frame may wait for, goes through.
 constexpr const char* kGuardScript = R"(
 (function () {
   var media = HTMLMediaElement.prototype;
@@ -22,7 +24,7 @@ constexpr const char* kGuardScript = R"(
   var currentTime = Object.getOwnPropertyDescriptor(media, 'currentTime');
   var fastSeek = media.fastSeek;
   var nothingSeekable = document.createElement('video').seekable;
-  var START_NUDGE_SECONDS = 0.1;
+  var START_NUDGE_SECONDS = 0.08;
   var heldNudges = new WeakMap();
   function lengthUnknown(element) {
     if (element.srcObject || /^blob:/.test(element.currentSrc)) return false;
