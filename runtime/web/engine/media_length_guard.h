@@ -13,8 +13,11 @@ namespace rt {
 // page's `seekable` with an empty range and leaves its seeks undone until the
 // element has a finite length, as the engine does itself for a stream it
 // knows to be live; a seek asked for before the element has its metadata
-// still goes to the engine, which keeps it until then. Pages and their
-// frames, in every view that shares the manager.
+// still goes to the engine, which keeps it until then. A Media Source
+// element's seek of less than 0.08 s asked for before its first frame, which
+// would flush the pipeline while it builds its decoders and leave it there,
+// is made once the first frame is there. Pages and their frames, in every
+// view that shares the manager.
 void add_media_length_guard(WebKitUserContentManager* manager);
 
 }  // namespace rt

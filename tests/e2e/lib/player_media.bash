@@ -4,8 +4,8 @@
 #
 #   clip.mp4                 H.264/AAC, 16 s
 #   clip.webm                VP9/Opus, 16 s
-#   clip.flv                 H.264 in FLV, no sound, 16 s (mpegts.js with an AAC track
-#                            stays at the audio's first frame in this engine)
+#   clip.flv                 H.264/AAC in FLV, 16 s (the audio starts 23 ms after the
+#                            picture, so mpegts.js seeks there before the first frame)
 #   dash/manifest.mpd        DASH, H.264/AAC in fMP4 segments of 2 s
 #   hls-ts/index.m3u8        HLS, MPEG-TS segments of 2 s
 #   hls-fmp4/index.m3u8      HLS, fMP4 segments (EXT-X-MAP)
@@ -29,7 +29,7 @@ player_make_media() {
   ffmpeg "${input[@]}" "${h264[@]}" -movflags +faststart "$out/clip.mp4" &&
     ffmpeg "${input[@]}" -c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 300k -c:a libopus -b:a 48k \
       "$out/clip.webm" &&
-    ffmpeg "${input[@]}" "${h264[@]}" -an "$out/clip.flv" &&
+    ffmpeg "${input[@]}" "${h264[@]}" "$out/clip.flv" &&
     ffmpeg "${input[@]}" "${h264[@]}" -f dash -seg_duration 2 -use_template 1 -use_timeline 0 \
       "$out/dash/manifest.mpd" &&
     ffmpeg "${input[@]}" "${h264[@]}" "${hls[@]}" "$out/hls-ts/index.m3u8" &&
