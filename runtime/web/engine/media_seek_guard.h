@@ -18,6 +18,6 @@ namespace rt {
 // would flush the pipeline while it builds its decoders and leave it there,
 // is made once the first frame is there. Pages and their frames, in every
 // view that shares the manager.
-void add_media_length_guard(WebKitUserContentManager* manager);
+void add_media_seek_guard(WebKitUserContentManager* manager);
 
 }  // namespace rt

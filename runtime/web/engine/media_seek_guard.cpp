@@ -1,4 +1,4 @@
-#include "runtime/web/engine/media_length_guard.h"
+#include "runtime/web/engine/media_seek_guard.h"
 
 namespace rt {
 namespace {
@@ -69,7 +69,7 @@ constexpr const char* kGuardScript = R"(
 
 }  // namespace
 
-void add_media_length_guard(WebKitUserContentManager* manager) {
+void add_media_seek_guard(WebKitUserContentManager* manager) {
     WebKitUserScript* script =
         webkit_user_script_new(kGuardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
