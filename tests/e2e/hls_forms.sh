@@ -12,9 +12,7 @@
 # the window (so does video.js, which seeks to the live edge as it starts);
 # players with hls.js play it.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/players.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 check_forms() {
   players_start

@@ -11,9 +11,7 @@
 # runs into the duration the engine last reported as it reflows into the
 # whole screen, and stops there.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/players.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 check_players() {
   players_start
