@@ -89,7 +89,7 @@ echo "ok: an <a download> link's name is offered; Cancel in the dialog writes no
 # The engine's menu on a link: its third entry downloads the linked file.
 dl_show_page link
 wait_until 15 link_shown link || fail "the link page is not shown"
-xdotool mousemove --window "$E2E_WIN" "$link_x" "$link_y" click 3
+xdotool mousemove --window "$E2E_WIN" "$DL_LINK_X" "$DL_LINK_Y" click 3
 xdotool key Down Down Down Return
 dl_wait_for_dialog "Download Linked File in the link's menu"
 xdotool key Escape

@@ -56,7 +56,7 @@ dl_show_page link
 wait_until 15 link_shown link || fail "link: the link page is not shown"
 dl_no_dialog || fail "before the person's click $(dl_dialog_count) save dialog(s) are shown"
 : >"$SERVICE_LOG"
-click_at "$link_x" "$link_y"
+click_at "$DL_LINK_X" "$DL_LINK_Y"
 wait_until 15 logged /file.bin || fail "the person's click did not reach the service"
 dl_wait_for_dialog "a click on a download link" "$decision_bound"
 [ "$(dl_dialog_count)" -eq 1 ] || fail "the person's click brought up $(dl_dialog_count) save dialogs, not one"

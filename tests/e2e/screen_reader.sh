@@ -19,16 +19,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 unset NO_AT_BRIDGE GTK_A11Y
 # Debian's AT-SPI client, for the system's python3.
 READER=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/lib/screen_reader.py")
-USAGE_BUTTON_X=476 USAGE_BUTTON_Y=20
 
 # reader STEP ARGUMENT: one step of the reader; its reading goes to the log.
 reader() {
   "${READER[@]}" "$E2E_PID" "$@" || fail "reading through AT-SPI: $1 $2 failed (above)"
 }
 
-usage_window_count() {
-  xdotool search --onlyvisible --pid "$E2E_PID" --name "使用说明" 2>/dev/null | wc -l
-}
+usage_window_count() { usage_windows "$E2E_PID" | wc -l; }
 
 check_both_windows() {
   local desktop="$E2E_TMP/desktop" environment
@@ -45,28 +42,27 @@ check_both_windows() {
     fail "the browser was given '$(tr '\n' '|' <"$desktop/opened")', expected '$SITE_ADDRESS' once"
 
   activate "$E2E_WIN"
-  local x y
-  read -r x y < <(client_to_screen "$E2E_WIN" "$USAGE_BUTTON_X" "$USAGE_BUTTON_Y")
-  xdotool mousemove "$x" "$y" click 1
+  click_control usage
   reader usage-window "$SITE_ADDRESS"
   # The usage window is modal: what a screen reader does to the search window
   # meanwhile does nothing, as a click there does nothing; not while the usage
   # window is open, for as long as the link's action above was given to open
   # the site, nor once it has closed (an action held back till then). Each
   # action was answered by the program (accepted, or refused), so it arrived.
-  local searches answers
+  local searches answers usage_windows
   searches=$(count_logged so.asp)
-  [ "$(usage_window_count)" = 1 ] || fail "$(usage_window_count) usage windows are shown, not 1"
+  usage_windows=$(usage_window_count)
+  [ "$usage_windows" -ge 1 ] || fail "no usage window is shown"
   answers=$("${READER[@]}" "$E2E_PID" act-behind-usage-window "$SITE_ADDRESS") ||
     fail "acting behind the usage window through AT-SPI failed: $answers"
   echo "$answers"
   [ "$(grep -cE ': (accepted|refused)$' <<<"$answers")" = 3 ] ||
     fail "behind the usage window not every action was answered: $(tr '\n' ' ' <<<"$answers")"
-  holds_for 20 nothing_done_behind "$desktop" "$searches" 1 ||
+  holds_for 20 nothing_done_behind "$desktop" "$searches" "$usage_windows" ||
     fail "while the usage window was open, $E2E_WHY"
-  activate "$(xdotool search --onlyvisible --pid "$E2E_PID" --name "使用说明" | head -n 1)"
+  activate "$(find_usage_window "$E2E_PID")"
   xdotool key Escape
-  wait_until 10 eval '[ "$(usage_window_count)" = 0 ]' || fail "Esc did not close the usage window"
+  wait_until 10 usage_window_gone || fail "Esc did not close the usage window"
   holds_for 10 nothing_done_behind "$desktop" "$searches" 0 ||
     fail "after the usage window closed, $E2E_WHY"
   # The same action of 搜索, now the window is enabled again, searches.

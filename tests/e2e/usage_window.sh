@@ -8,32 +8,15 @@
 # hyperlink box over picture 2's box, a face-coloured line under picture 1).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
-USAGE_TITLE='使用说明'
 USAGE_W=833 USAGE_H=577
-# "使用说明" is at (440, 8), 72x24, in the search window's client area.
-USAGE_BUTTON_X=476 USAGE_BUTTON_Y=20
 FACE='246 245 244' # #f6f5f4
 
-# find_usage_window PID: the id of the process's window titled "使用说明".
-find_usage_window() {
-  local id
-  for id in $(xdotool search --all --pid "$1" --name "$USAGE_TITLE" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$USAGE_TITLE" ] && window_is_viewable "$id"; then
-      echo "$id"
-      return 0
-    fi
-  done
-  return 1
-}
-usage_window_gone() { ! find_usage_window "$E2E_PID" >/dev/null; }
 
 # Clicks "使用说明" in the search window and sets USAGE_WIN once the window is
 # up (framed, when there is a window manager) and painted.
 open_usage_window() {
   activate "$E2E_WIN"
-  local x y
-  read -r x y < <(client_to_screen "$E2E_WIN" "$USAGE_BUTTON_X" "$USAGE_BUTTON_Y")
-  xdotool mousemove "$x" "$y" click 1
+  click_control usage
   wait_until 15 find_usage_window "$E2E_PID" >/dev/null || fail "a click on 使用说明 opened no usage window"
   USAGE_WIN=$(find_usage_window "$E2E_PID")
   if wm_running; then

@@ -354,6 +354,26 @@ close_with_escape() {
   fi
 }
 
+USAGE_TITLE='使用说明'
+# usage_windows PID: the ids of the process's shown windows titled exactly
+# "使用说明", one a line. (xdotool's name pattern alone also takes the search
+# window.)
+usage_windows() {
+  local id
+  for id in $(xdotool search --all --pid "$1" --name "$USAGE_TITLE" 2>/dev/null); do
+    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$USAGE_TITLE" ] && window_is_viewable "$id"; then
+      echo "$id"
+    fi
+  done
+}
+# find_usage_window PID: the first of them; status 1 when there is none.
+find_usage_window() {
+  local ids
+  ids=$(usage_windows "$1")
+  [ -n "$ids" ] && echo "${ids%%$'\n'*}"
+}
+usage_window_gone() { ! find_usage_window "$E2E_PID" >/dev/null; }
+
 # X windows of the program that are shown (its own and the engine's).
 program_windows() { xdotool search --all --onlyvisible --pid "$E2E_PID" --name '' 2>/dev/null || true; }
 shown_window_count() { program_windows | wc -l; }
@@ -437,8 +457,8 @@ restore() { wmctrl -i -r "$1" -b remove,maximized_vert,maximized_horz; }
 # --- input ----------------------------------------------------------------------------
 
 # Client-area places of the search window's controls: the middle of the edit
-# box and of 搜索, the web view's top-left corner.
-declare -A CONTROL_AT=([edit]="260 20" [button]="396 20" [view]="8 40")
+# box, of 搜索 and of 使用说明, the web view's top-left corner.
+declare -A CONTROL_AT=([edit]="260 20" [button]="396 20" [usage]="476 20" [view]="8 40")
 control_x() { local at=${CONTROL_AT[$1]}; echo "${at% *}"; }
 control_y() { local at=${CONTROL_AT[$1]}; echo "${at#* }"; }
 
@@ -448,7 +468,7 @@ click_at() {
   read -r x y < <(client_to_screen "$E2E_WIN" "$1" "$2")
   xdotool mousemove "$x" "$y" click 1
 }
-# click_control edit|button: a click on the middle of the control.
+# click_control edit|button|usage: a click on the middle of the control.
 click_control() { click_at "$(control_x "$1")" "$(control_y "$1")"; }
 # click_view X Y: a click at a point of the page, relative to the web view.
 click_view() { click_at $(($(control_x view) + $1)) $(($(control_y view) + $2)); }
@@ -658,16 +678,13 @@ view_shot() {
 # in the picture (or no picture) prints nothing and fails, so that it is never
 # read as "no such pixels". Text is antialiased, so a class takes the pixels
 # near a pure colour, which blending with the light face colour of the window
-# never produces. CLASS "near:R,G,B,DISTANCE" takes the pixels no further
-# than DISTANCE from that colour (the root of the channels' squared differences).
+# never produces.
 pixel_report() {
   local file=$1 x=$2 y=$3 w=$4 h=$5 class=$6
   convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
     awk -v class="$class" -v expected=$((w * h)) -v what="$file ${w}x${h}+${x}+${y}" '
-      function near(r, g, b) { return (r - k[1]) ^ 2 + (g - k[2]) ^ 2 + (b - k[3]) ^ 2 <= k[4] ^ 2 }
       BEGIN {
         n = 0; x0 = y0 = 1e9; x1 = y1 = -1; seen = 0
-        if (class ~ /^near:/) split(substr(class, 6), k, ",")
       }
       NR > 1 {
         if (!match($0, /^[0-9]+,[0-9]+:/)) next
@@ -687,7 +704,6 @@ pixel_report() {
         if (class == "black")     hit = r <= 40 && g <= 40 && b <= 40
         if (class == "title-red") hit = r >= 110 && g <= 60 && b <= 60
         if (class == "link-blue") hit = r <= 90 && g >= 60 && g <= 120 && b >= 130
-        if (k[4] != "")           hit = near(r, g, b)
         if (hit) {
           n++
           if (at[1] < x0) x0 = at[1]; if (at[1] > x1) x1 = at[1]
@@ -711,8 +727,18 @@ count_pixels() { pixel_report "$@" | cut -d' ' -f1; }
 # than DISTANCE from the colour (see pixel_report; 0: that colour exactly).
 # Fails when the box is not wholly in the picture.
 colour_count() {
-  local rgb=($6)
-  count_pixels "$1" "$2" "$3" "$4" "$5" "near:${rgb[0]},${rgb[1]},${rgb[2]},$7"
+  local rgb colour fuzz w h n
+  read -r -a rgb <<<"$6"
+  colour="rgb(${rgb[0]},${rgb[1]},${rgb[2]})"
+  # ImageMagick's fuzz is that distance over the whole range of all channels.
+  fuzz=$(awk -v d="$7" 'BEGIN { printf "%.4f", d * 100 / (255 * sqrt(3)) }')
+  read -r w h n < <(convert "$1" -crop "$4x$5+$2+$3" +repage -fuzz "$fuzz%" -fill black +opaque "$colour" \
+    -fill white -opaque "$colour" -format '%w %h %[fx:round(mean*w*h)]\n' info: 2>/dev/null)
+  if [ "${w:-0}x${h:-0}" != "$4x$5" ]; then
+    echo "colour_count: $1 holds no box $4x$5+$2+$3" >&2
+    return 1
+  fi
+  echo "$n"
 }
 
 # view_pixels CLASS: how many pixels of the web view's visible part are of

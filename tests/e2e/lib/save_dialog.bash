@@ -6,7 +6,7 @@
 # After dl_start_service: $served (the file every download serves).
 
 readonly served_marker="TAVIK-SERVED-FILE"
-readonly link_x=200 link_y=150 # in the web view's link, which fills the view
+readonly DL_LINK_X=200 DL_LINK_Y=150 # in the web view's link, which fills the view
 home=""
 download_folder=""
 served=""
@@ -61,7 +61,7 @@ link_colour() {
     blankmovedlink) echo "srgb(204,238,204)" ;;
   esac
 }
-link_shown() { [ "$(window_pixel "$link_x" "$link_y")" = "$(link_colour "$1")" ]; }
+link_shown() { [ "$(window_pixel "$DL_LINK_X" "$DL_LINK_Y")" = "$(link_colour "$1")" ]; }
 
 # dl_show_page CASE: searches for the case; waits until the service has it.
 dl_show_page() {
@@ -76,7 +76,7 @@ dl_show_page() {
 dl_click_link() {
   dl_show_page "$1"
   wait_until 15 link_shown "$1" || fail "$1: the link page is not shown"
-  click_at "$link_x" "$link_y"
+  click_at "$DL_LINK_X" "$DL_LINK_Y"
 }
 
 # How many save dialogs of the program are shown.
