@@ -130,14 +130,21 @@ cancelled_by_a_new_search() {
   [[ "$(page_text)" != *"$failure_title"* ]] || fail "the cancelled search left an error page"
 }
 
-cases=(host_not_found proxy_refused cannot_connect untrusted_certificate no_answer_in_time)
-for case in "${cases[@]}"; do
-  "$case"
-  end_case "$case"
+# run_case CASE [WHAT]: the case, then its end.
+run_case() {
+  "$1"
+  end_case "${2:-$1}"
+}
+e2e_dispatch "$@"
+
+# The two cases that wait out the time limit run beside the others, each on a
+# screen of its own.
+run_fresh_beside 1024x768 run_case no_answer_in_time
+run_fresh_beside 1024x768 run_case slow_page_past_the_limit \
+  "a slow page that began before the time limit is shown whole"
+for case in host_not_found proxy_refused cannot_connect untrusted_certificate; do
+  run_case "$case"
 done
-http_error_answers
-end_case "HTTP 500 shows the service's page"
-cancelled_by_a_new_search
-end_case "a search cancelled by a newer one shows no error page"
-slow_page_past_the_limit
-end_case "a slow page that began before the time limit is shown whole"
+run_case http_error_answers "HTTP 500 shows the service's page"
+run_case cancelled_by_a_new_search "a search cancelled by a newer one shows no error page"
+wait_beside

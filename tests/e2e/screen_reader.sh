@@ -60,9 +60,11 @@ check_both_windows() {
     fail "behind the usage window not every action was answered: $(tr '\n' ' ' <<<"$answers")"
   holds_for 20 nothing_done_behind "$desktop" "$searches" "$usage_windows" ||
     fail "while the usage window was open, $E2E_WHY"
-  activate "$(find_usage_window "$E2E_PID")"
+  local usage_window
+  usage_window=$(find_usage_window "$E2E_PID")
+  activate "$usage_window"
   xdotool key Escape
-  wait_until 10 usage_window_gone || fail "Esc did not close the usage window"
+  wait_until 10 eval '! window_is_viewable "$usage_window"' || fail "Esc did not close the usage window"
   holds_for 10 nothing_done_behind "$desktop" "$searches" 0 ||
     fail "after the usage window closed, $E2E_WHY"
   # The same action of 搜索, now the window is enabled again, searches.

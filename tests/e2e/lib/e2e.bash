@@ -161,6 +161,23 @@ run_fresh() {
     fail "on a fresh $size screen${options:+ without window manager}: $* failed"
 }
 
+# run_fresh_beside SIZE function args...: run_fresh in the background, beside
+# what the script does next; wait_beside waits for all of them and fails if
+# one did (its reason is above).
+E2E_BESIDE=()
+run_fresh_beside() {
+  (run_fresh "$@") &
+  E2E_BESIDE+=($!)
+}
+wait_beside() {
+  local pid failed=0
+  for pid in "${E2E_BESIDE[@]}"; do
+    wait "$pid" || failed=1
+  done
+  E2E_BESIDE=()
+  [ "$failed" = 0 ] || fail "a check run beside the others failed"
+}
+
 # --- services -------------------------------------------------------------------
 
 SERVICE_DIR=$E2E_TMP
