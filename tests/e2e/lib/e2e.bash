@@ -292,14 +292,16 @@ launch_program_started() {
   E2E_PIDS+=("$E2E_LAUNCHER_PID")
   E2E_PID="" E2E_WIN=""
   wait_until 20 find_program_pid || fail "the program did not start"
-  wait_until 30 find_window "$E2E_PID" >/dev/null || fail "no window titled '$E2E_TITLE' for process $E2E_PID"
-  E2E_WIN=$(find_window "$E2E_PID")
+  # (Taken from the look that found it: a second look may miss it.)
+  wait_until 30 program_window_found || fail "no window titled '$E2E_TITLE' for process $E2E_PID"
   wait_until 10 window_is_viewable "$E2E_WIN" || fail "window $E2E_WIN is not mapped"
   if wm_running; then
     wait_until 10 has_frame_extents "$E2E_WIN" || fail "window $E2E_WIN has no frame from the window manager"
   fi
   wait_until 10 window_painted "$E2E_WIN" || fail "window $E2E_WIN was never painted"
 }
+
+program_window_found() { E2E_WIN=$(find_window "$E2E_PID"); }
 
 # The started process when it is the program, else its descendant that is.
 find_program_pid() {
