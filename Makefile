@@ -2,6 +2,9 @@
 # configure and build first, and start a virtual display when there is none.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
+# Tests run side by side: each end-to-end script brings a screen and folder of
+# its own, and what measures time is kept apart (tests/CMakeLists.txt).
+TEST_JOBS ?= 3
 
 .PHONY: all setup configure build run test demo bench format clean
 
@@ -26,11 +29,11 @@ run: build
 # Then the unit and display tests again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own.
 test: build
-	tools/with-display ctest --test-dir $(BUILD_DIR) --output-on-failure
+	tools/with-display ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
 	test -f $(BUILD_DIR)-sanitize/build.ninja || cmake -S . -B $(BUILD_DIR)-sanitize -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_IN_PROCESS_TESTS_ONLY=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-sanitize --target unit_tests display_tests
-	tools/with-display ctest --test-dir $(BUILD_DIR)-sanitize --output-on-failure
+	tools/with-display ctest --test-dir $(BUILD_DIR)-sanitize --output-on-failure -j$(TEST_JOBS)
 
 # The program against the sample search service, on this machine only.
 demo: build

@@ -57,7 +57,7 @@ constexpr rt::ControlDescription kControls[] = {
 const char* const search_address_prefix = kSearchAddressPrefix;
 
 const rt::WindowDescription description{
-    .title = "Tavik高清在线电影搜索工具  " TAVIK_SITE_HOST,
+    .title = TAVIK_WINDOW_TITLE,
     .icon = resources::program_icon,
     .width = 529,
     .height = 223,

@@ -85,15 +85,6 @@ static_assert(HasText<control::EditBox> && !HasText<control::WebView> &&
 static_assert(Resizes<control::WebView> && Resizes<control::EditBox> &&
               Resizes<control::PictureBox> && !Resizes<const char*>);
 
-// Answers the report as soon as it is open, and shows the parent what it said.
-void answer_message_box_when_open() {
-    t::run_after(20, [] {
-        std::string text = t::dismiss_message_box();
-        if (text.empty()) return answer_message_box_when_open();
-        std::fprintf(stderr, "message box: %s\n", text.c_str());
-    });
-}
-
 TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHandler) {
     // The child starts afresh rather than sharing this process's display connection.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -125,7 +116,7 @@ TEST(ControlNamesDeathTest, DescriptionNamingAControlItLacksIsFatalBeforeAnyHand
         for (const auto& [misnamed, report] : misnamed_windows) {
             EXPECT_EXIT(
                 {
-                    answer_message_box_when_open();
+                    t::answer_message_box_when_open();
                     t::run_soon([misnamed] {  // a window loaded after all ends a modal load
                         if (t::window_exists(*misnamed)) t::request_close(*misnamed);
                     });
@@ -169,7 +160,7 @@ TEST(ControlNamesDeathTest, HandlerCallNamingAControlTheWindowLacksIsFatal) {
                 t::process_pending_events();
                 c.naming_one_it_has();
                 std::fprintf(stderr, "%s\n", kServedMarker);
-                answer_message_box_when_open();
+                t::answer_message_box_when_open();
                 c.naming_one_it_lacks();
             },
             ::testing::ExitedWithCode(255), AllOf(HasSubstr(kServedMarker), HasSubstr(c.report)));

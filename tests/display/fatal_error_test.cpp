@@ -27,22 +27,13 @@ void exit_routine() {
     std::fprintf(stderr, "%s\n", kExitRoutineMarker);
 }
 
-// Answers the report as soon as it is open, and shows the parent what it said.
-void answer_message_box_when_open() {
-    t::run_after(20, [] {
-        std::string text = t::dismiss_message_box();
-        if (text.empty()) return answer_message_box_when_open();
-        std::fprintf(stderr, "message box: %s\n", text.c_str());
-    });
-}
-
 void search_with_allocations_left(long successful_allocations, const char* film_name) {
     rt::register_exit_routine(exit_routine);
     rt::load_startup_window(description);
     t::process_pending_events();
     t::set_edit_text(description, "编辑框1", film_name);
     t::fail_allocations_after(successful_allocations);
-    answer_message_box_when_open();
+    t::answer_message_box_when_open();
     t::click(description, "按钮1");
     t::process_pending_events();
 }

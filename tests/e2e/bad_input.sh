@@ -7,15 +7,12 @@
 # nothing else besides the results page's own load report.
 set -euo pipefail
 
-source "$(dirname "$0")/lib/search.bash"
-search_own_display "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
-work=$(mktemp -d)
-trap 'search_stop; rm -rf "$work"' EXIT
-log="$work/requests.log"
+log=$SERVICE_LOG
 
-search_start_service "$work"
-search_start_program
+start_service sample
+start_program_via_proxy
 
 # query_value: the UTF-8 text on stdin as the query value the program must send:
 # its GB18030 bytes, every byte outside A-Z a-z 0-9 - . _ ~ written as %XX.
@@ -64,7 +61,7 @@ results_requests_since() {
 # load reports. Prints what is wrong, nothing when all is right.
 check_requests() {
   awk -v from="$1" -v to="$2" -v target="$3" -v host="Host=$SEARCH_HOST" \
-    -v beacon="$(search_beacon results)" '
+    -v beacon="$(beacon results)" '
     NR > from && NR <= to {
       if ($2 == "GET" && $3 == target && $4 == host) { hits++; next }
       if ($2 == "GET" && index($3, beacon) == 1 && $4 == host) next
@@ -86,7 +83,7 @@ guards=(
 for guard in "${guards[@]}"; do
   text=${guard%%|*} hand=${guard#*|}
   got=$(printf '%s' "$text" | query_value)
-  [ "$got" = "$hand" ] || search_fail "query_value of '$text' gives $got, worked out by hand: $hand"
+  [ "$got" = "$hand" ] || fail "query_value of '$text' gives $got, worked out by hand: $hand"
 done
 echo "ok: query_value agrees with ${#guards[@]} values worked out by hand"
 
@@ -115,26 +112,26 @@ rows=(
   'BOM, NBSP, ZWJ'      paste $'\uFEFFa\u00A0b\u200Dc'       '='  '-'
 )
 
-box="$work/box.txt"
+box="$E2E_TMP/box.txt"
 checks=()
 for ((i = 0; i < ${#rows[@]}; i += 5)); do
   name=${rows[i]} how=${rows[i + 1]} text=${rows[i + 2]} keeps=${rows[i + 3]} hand=${rows[i + 4]}
-  if [ "$how" = type ]; then search_set_text "$text"; else search_paste_text "$text"; fi
-  search_read_box "$box" || search_fail "$name: the edit box's text could not be read back"
+  if [ "$how" = type ]; then set_text "$text"; else paste_text "$text"; fi
+  read_box "$box" || fail "$name: the edit box's text could not be read back"
   held=$(cat "$box"; printf x) held=${held%x}
   if [ "$keeps" = '=' ] && [ "$held" != "$text" ]; then
-    search_fail "$name: pasted '$(shorten "$text")' ($(printf '%s' "$text" | od -An -tx1 | head -c 120)), the box holds '$(shorten "$held")' ($(od -An -tx1 "$box" | head -c 120))"
+    fail "$name: pasted '$(shorten "$text")' ($(printf '%s' "$text" | od -An -tx1 | head -c 120)), the box holds '$(shorten "$held")' ($(od -An -tx1 "$box" | head -c 120))"
   fi
-  value=$(query_value <"$box") || search_fail "$name: the box's text has no GB18030 form"
-  [ "$hand" = - ] || [ "$value" = "$hand" ] || search_fail "$name: expected value $value, by hand $hand"
+  value=$(query_value <"$box") || fail "$name: the box's text has no GB18030 form"
+  [ "$hand" = - ] || [ "$value" = "$hand" ] || fail "$name: expected value $value, by hand $hand"
   target="$SEARCH_PREFIX$value"
 
   from=$(wc -l <"$log")
-  loaded=$(search_loaded_count results)
-  search_click_button
-  search_wait_count "$target" 1 ||
-    search_fail "$name: no request for $(shorten "$target"); results requests made: $(results_requests_since "$from")"
-  search_wait_loaded results $((loaded + 1)) || search_fail "$name: the results page did not load"
+  loaded=$(loaded_count results)
+  click_control button
+  wait_requests "$target" 1 ||
+    fail "$name: no request for $(shorten "$target"); results requests made: $(results_requests_since "$from")"
+  wait_loaded results $((loaded + 1)) || fail "$name: the results page did not load"
   echo "ok: $name: box '$(visible "$(shorten "$held")")' requested as k=$(shorten "$value")"
   checks+=("$from|$target|$name")
 done
@@ -142,14 +139,14 @@ done
 # A last plain search ends the last row's requests; each click's requests are
 # the log lines up to the next click.
 end_from=$(wc -l <"$log")
-search_set_text 'end'
-search_click_button
-search_wait_count "${SEARCH_PREFIX}end" 1 || search_fail "no request for the last search"
+set_text 'end'
+click_control button
+wait_requests "${SEARCH_PREFIX}end" 1 || fail "no request for the last search"
 for ((j = 0; j < ${#checks[@]}; j++)); do
   entry=${checks[j]} from=${entry%%|*} rest=${entry#*|} target=${rest%|*} name=${rest##*|}
   to=$end_from
   ((j + 1 < ${#checks[@]})) && to=${checks[j + 1]%%|*}
   wrong=$(check_requests "$from" "$to" "$target")
-  [ -z "$wrong" ] || search_fail "$name: one click, other requests than the one expected:"$'\n'"$wrong"
+  [ -z "$wrong" ] || fail "$name: one click, other requests than the one expected:"$'\n'"$wrong"
 done
 echo "ok: every click made exactly one results request and nothing else"

@@ -4,21 +4,20 @@
 # wait for the proxy lookup and the connect. Nothing is asked on it before
 # the search, and the search itself is answered as ever.
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # A stand-in proxy that logs "accepted" for every connection, then each
 # request line it reads on one, and answers every request with a small page.
-rel_start_stand_in "stand-in proxy" --log-accepts --keep-alive \
+start_service stand-in --log-accepts --keep-alive \
   fixed $'Content-Type: text/html\r\n' "<!DOCTYPE html><title>results</title><p>results</p>"
 
-rel_start_program
-wait_for 20 grep -q '^accepted$' "$service_log" ||
+start_program_via_proxy
+wait_until 20 grep -q '^accepted$' "$SERVICE_LOG" ||
   fail "no connection was opened before the first search"
 sleep 1 # anything asked on it would have arrived by now
-! grep -q '^GET ' "$service_log" || fail "requests before any search: $(cat "$service_log")"
+! grep -q '^GET ' "$SERVICE_LOG" || fail "requests before any search: $(cat "$SERVICE_LOG")"
 echo "ok: a connection is open before the first search, and nothing was asked on it"
 
-rel_search "matrix"
-wait_for 20 logged "/so.asp?k=matrix" || fail "the search did not arrive: $(cat "$service_log")"
+search "matrix"
+wait_until 20 logged "/so.asp?k=matrix" || fail "the search did not arrive: $(cat "$SERVICE_LOG")"
 echo "ok: the search arrives"

@@ -3,39 +3,37 @@
 # so, and leaves nothing in the folder. The program runs in a mount
 # namespace of its own in which the download folder is a 64 KiB tmpfs.
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-source "$TAVIK_SOURCE_DIR/tests/e2e/lib/downloads.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # As root a mount namespace is enough; otherwise one of the user's own.
 namespace=(unshare --mount --propagation private)
 [ "$(id -u)" = 0 ] || namespace+=(--map-root-user)
-if ! "${namespace[@]}" mount -t tmpfs -o size=64k tmpfs "$work" 2>/dev/null; then
+if ! "${namespace[@]}" mount -t tmpfs -o size=64k tmpfs "$E2E_TMP" 2>/dev/null; then
   fail "no mount namespace with a small file system can be made here (unshare, mount)"
 fi
 
 dl_start_service
 dl_make_home
-small="$work/small"
+small="$E2E_TMP/small"
 mkdir -p "$small"
 echo "XDG_DOWNLOAD_DIR=\"$small\"" >"$home/.config/user-dirs.dirs"
 download_folder=$small
 dl_start_program "${namespace[@]}" sh -c 'mount -t tmpfs -o size=64k tmpfs "$0" && exec "$@"' "$small"
 
 # The folder as the program sees it.
-in_program_folder() { ls -A "/proc/$program_pid/root$small"; }
+in_program_folder() { ls -A "/proc/$E2E_PID/root$small"; }
 # 64 KiB in blocks of 4 KiB.
-[ "$(stat -f -c '%b %S' "/proc/$program_pid/root$small")" = "16 4096" ] ||
+[ "$(stat -f -c '%b %S' "/proc/$E2E_PID/root$small")" = "16 4096" ] ||
   fail "the program's download folder is not the small tmpfs"
 
 dl_click_link link
 dl_wait_for_dialog "a link to a file larger than the disk"
 xdotool key Return
-wait_for 20 dl_window_shown '^下载失败：磁盘已满$' ||
-  fail "no window saying the disk is full: $(xdotool search --all --onlyvisible --pid "$program_pid" --name '' getwindowname %@ 2>&1)"
+wait_until 20 dl_window_shown '^下载失败：磁盘已满$' ||
+  fail "no window saying the disk is full: $(xdotool search --all --onlyvisible --pid "$E2E_PID" --name '' getwindowname %@ 2>&1)"
 leftovers=$(in_program_folder) || fail "the program's download folder cannot be read"
 [ -z "$leftovers" ] || fail "the full disk keeps: $leftovers"
 echo "ok: a full disk is reported and leaves nothing in the folder"
 
-rel_close_with_escape 5
-[ "$close_result" = 0 ] || fail "Esc: program ended with '$close_result'"
+close_with_escape 5
+[ "$E2E_STATUS" = 0 ] || fail "Esc: program ended with '$E2E_STATUS'"

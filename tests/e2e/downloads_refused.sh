@@ -3,9 +3,7 @@
 # anywhere in the home and the view keeps its page. Only a click of the
 # person's on a link brings up the save dialog (the positive control, last).
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-source "$TAVIK_SOURCE_DIR/tests/e2e/lib/downloads.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 dl_make_home 下载
 dl_start_service
@@ -31,39 +29,39 @@ cases=(
 shown="about:blank"
 for row in "${cases[@]}"; do
   IFS='|' read -r name proof how <<<"$row"
-  : >"$service_log"
+  : >"$SERVICE_LOG"
   dl_show_page "$name"
   if [ "$name" = popup ]; then
-    wait_for 10 logged "/ran?popup" || fail "$how: the page did not run"
-    click_at "$web_view_x" "$web_view_y"
+    wait_until 10 logged "/ran?popup" || fail "$how: the page did not run"
+    click_view 192 60
   fi
-  wait_for 15 logged "$proof" || fail "$how: the service never saw $proof"
+  wait_until 15 logged "$proof" || fail "$how: the service never saw $proof"
   [ "$name" = file ] || shown="case $name"
   page_keeps() {
-    xdotool windowactivate --sync "$window_id" 2>/dev/null || true # over the pop-up
+    xdotool windowactivate --sync "$E2E_WIN" 2>/dev/null || true # over the pop-up
     page_text | grep -qF "$shown"
   }
   holds_for "$decision_bound" dl_no_dialog ||
     fail "$how: a save dialog came up $(dl_dialog_count) time(s) though the person clicked nothing"
-  wait_for 10 page_keeps || fail "$how: the view no longer shows '$shown': $(page_text)"
+  wait_until 10 page_keeps || fail "$how: the view no longer shows '$shown': $(page_text)"
   # A pop-up whose only load was refused has nothing to show: once the
   # engine has decided, only the search window is left.
-  wait_for 10 dl_only_search_window || fail "$how: $(shown_window_count) windows are shown"
+  wait_until 10 dl_only_search_window || fail "$how: $(shown_window_count) windows are shown"
   echo "ok: refused: $how"
 done
 
 # The positive control: the same program asks when the person clicks, and
 # the dialog is a new one, not one a refused case left over.
 dl_show_page link
-wait_for 15 link_shown link || fail "link: the link page is not shown"
+wait_until 15 link_shown link || fail "link: the link page is not shown"
 dl_no_dialog || fail "before the person's click $(dl_dialog_count) save dialog(s) are shown"
-: >"$service_log"
-click_at "$link_x" "$link_y"
-wait_for 15 logged /file.bin || fail "the person's click did not reach the service"
+: >"$SERVICE_LOG"
+click_at "$DL_LINK_X" "$DL_LINK_Y"
+wait_until 15 logged /file.bin || fail "the person's click did not reach the service"
 dl_wait_for_dialog "a click on a download link" "$decision_bound"
 [ "$(dl_dialog_count)" -eq 1 ] || fail "the person's click brought up $(dl_dialog_count) save dialogs, not one"
 xdotool key Escape
-wait_for 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
+wait_until 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
 echo "ok: a click of the person's brings up the save dialog"
 
 copies=$(dl_served_copies "$home")
@@ -75,5 +73,5 @@ files_after=$(dl_home_files)
 echo "ok: nothing new in the home"
 
 program_alive || fail "the program died"
-rel_close_with_escape 5
-[ "$close_result" = 0 ] || fail "Esc: program ended with '$close_result'"
+close_with_escape 5
+[ "$E2E_STATUS" = 0 ] || fail "Esc: program ended with '$E2E_STATUS'"

@@ -6,15 +6,13 @@
 # arrive is never cut. An HTTP error answer is the service's own page,
 # and a load cancelled by a newer search shows no error page at all.
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 readonly failure_title="无法打开网页"
-readonly search_host="so.tavik.example"
 
 # A certificate of the search host's own name that no authority has signed.
-openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$search_host" \
-  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null || fail "openssl made no certificate"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=$SEARCH_HOST" \
+  -keyout "$E2E_TMP/key.pem" -out "$E2E_TMP/cert.pem" 2>/dev/null || fail "openssl made no certificate"
 
 # A port of 127.0.0.1 that nothing listens on (taken, then let go).
 closed_port() {
@@ -23,24 +21,22 @@ closed_port() {
 
 # start_stand_in MODE [ARGUMENT]: the stand-in of failed_load_answers.pl.
 start_stand_in() {
-  rel_start_stand_in stand-in \
-    script "$TAVIK_SOURCE_DIR/tests/e2e/lib/failed_load_answers.pl" "$work/cert.pem" "$work/key.pem" "$@"
+  start_service stand-in \
+    script "$E2E_LIB/failed_load_answers.pl" "$E2E_TMP/cert.pem" "$E2E_TMP/key.pem" "$@"
 }
-
-page_shows() { [[ "$(page_text)" == *"$1"* ]]; }
 
 # expect_page TEXT...: waits until the view's page holds every text.
 expect_page() {
   local text
   for text in "$@"; do
-    wait_for 20 page_shows "$text" || fail "the page does not say '$text'; it shows: $(page_text)"
+    wait_until 20 page_shows "$text" || fail "the page does not say '$text'; it shows: $(page_text)"
   done
 }
 
 end_case() {
-  rel_close_with_escape 5
-  [ "$close_result" = 0 ] || fail "$1: Esc ended the program with '$close_result'"
-  [ -z "$service_pid" ] || rel_stop_service
+  close_with_escape 5
+  [ "$E2E_STATUS" = 0 ] || fail "$1: Esc ended the program with '$E2E_STATUS'"
+  [ -z "$SERVICE_PID" ] || stop_service
   echo "ok: $1"
 }
 
@@ -48,16 +44,16 @@ end_case() {
 
 # No proxy: the placeholder host of the default build resolves nowhere.
 host_not_found() {
-  rel_start_program env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY
-  rel_search "Tom"
-  expect_page "$failure_title" "找不到网站的服务器" "网站：$search_host" "请检查网络连接，然后再次点击“搜索”。"
+  start_program_via_proxy env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u all_proxy -u ALL_PROXY
+  search "Tom"
+  expect_page "$failure_title" "找不到网站的服务器" "网站：$SEARCH_HOST" "请检查网络连接，然后再次点击“搜索”。"
 }
 
 # The proxy's port is closed.
 proxy_refused() {
-  proxy_port=$(closed_port) rel_start_program
-  rel_search "Tom"
-  expect_page "$failure_title" "代理服务器拒绝了连接" "网站：$search_host" "代理服务器的设置"
+  PROXY_PORT=$(closed_port) start_program_via_proxy
+  search "Tom"
+  expect_page "$failure_title" "代理服务器拒绝了连接" "网站：$SEARCH_HOST" "代理服务器的设置"
 }
 
 # The service sends the search on to a site (not behind the proxy) that refuses.
@@ -65,33 +61,33 @@ cannot_connect() {
   local refusing
   refusing=$(closed_port)
   start_stand_in redirect "http://127.0.0.1:$refusing"
-  rel_start_program env no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
-  rel_search "Tom"
-  wait_for 10 logged "so.asp?k=Tom" || fail "the search did not reach the stand-in"
+  start_program_via_proxy env no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
+  search "Tom"
+  wait_until 10 logged "so.asp?k=Tom" || fail "the search did not reach the stand-in"
   expect_page "$failure_title" "无法连接到网站的服务器" "网站：127.0.0.1:$refusing"
 }
 
 # The service moves the search to https, where its certificate is self-signed.
 untrusted_certificate() {
-  start_stand_in redirect "https://$search_host"
-  rel_start_program env https_proxy="http://127.0.0.1:$service_port"
-  rel_search "Tom"
-  wait_for 10 logged "CONNECT $search_host:443" || fail "the engine did not try https: $(cat "$service_log")"
-  expect_page "$failure_title" "安全证书不受信任" "网站：$search_host"
+  start_stand_in redirect "https://$SEARCH_HOST"
+  start_program_via_proxy env https_proxy="http://127.0.0.1:$SERVICE_PORT"
+  search "Tom"
+  wait_until 10 logged "CONNECT $SEARCH_HOST:443" || fail "the engine did not try https: $(cat "$SERVICE_LOG")"
+  expect_page "$failure_title" "安全证书不受信任" "网站：$SEARCH_HOST"
 }
 
 # The service takes the search and never answers: after the time limit the
 # view stops waiting and says so, not before.
 no_answer_in_time() {
   start_stand_in hang
-  rel_start_program
-  rel_search "Tom"
+  start_program_via_proxy
+  search "Tom"
   local searched=$SECONDS
-  wait_for 10 logged "so.asp?k=Tom" || fail "the search did not reach the stand-in"
-  wait_for 60 page_shows "网站的服务器长时间没有回应。" ||
+  wait_until 10 logged "so.asp?k=Tom" || fail "the search did not reach the stand-in"
+  wait_until 60 page_shows "网站的服务器长时间没有回应。" ||
     fail "no answer was not explained; the page shows: $(page_text)"
   [ $((SECONDS - searched)) -ge 29 ] || fail "the search was given up after $((SECONDS - searched)) s"
-  expect_page "$failure_title" "网站：$search_host" "请检查网络连接，然后再次点击“搜索”。"
+  expect_page "$failure_title" "网站：$SEARCH_HOST" "请检查网络连接，然后再次点击“搜索”。"
 }
 
 # --- no error page
@@ -100,10 +96,10 @@ no_answer_in_time() {
 # is shown whole: the limit is for the answer, not for the page.
 slow_page_past_the_limit() {
   start_stand_in trickle 33
-  rel_start_program
-  rel_search "Tom"
+  start_program_via_proxy
+  search "Tom"
   expect_page "first part of a slow page"
-  wait_for 60 page_shows "last part of a slow page" ||
+  wait_until 60 page_shows "last part of a slow page" ||
     fail "the slow page was not shown whole; the page shows: $(page_text)"
   [[ "$(page_text)" != *"$failure_title"* ]] || fail "an error page over the slow page"
 }
@@ -113,8 +109,8 @@ http_error_answers() {
   local status
   for status in 404 500; do
     start_stand_in status "$status"
-    rel_start_program
-    rel_search "Tom"
+    start_program_via_proxy
+    search "Tom"
     expect_page "stand-in service page $status"
     [[ "$(page_text)" != *"$failure_title"* ]] || fail "HTTP $status: an error page over the service's own"
     [ "$status" = 500 ] || end_case "HTTP $status shows the service's page"
@@ -124,25 +120,31 @@ http_error_answers() {
 # A search that never gets its answer gives way to the next one; the engine
 # reports it cancelled, which is not worth a message.
 cancelled_by_a_new_search() {
-  rel_start_service
-  rel_start_program
-  rel_search "__hang__"
-  wait_for 10 logged "so.asp?k=__hang__" || fail "__hang__ did not reach the service"
-  rel_search "after hang"
-  wait_for 20 logged "page=results" || fail "the second search's results did not load"
+  start_service sample
+  start_program_via_proxy
+  search "__hang__"
+  wait_until 10 logged "so.asp?k=__hang__" || fail "__hang__ did not reach the service"
+  search "after hang"
+  wait_until 20 logged "page=results" || fail "the second search's results did not load"
   expect_page "相关的影视资源"
   [[ "$(page_text)" != *"$failure_title"* ]] || fail "the cancelled search left an error page"
 }
 
-cases=(host_not_found proxy_refused cannot_connect untrusted_certificate no_answer_in_time)
-for case in "${cases[@]}"; do
-  proxy_port=""
-  "$case"
-  end_case "$case"
+# run_case CASE [WHAT]: the case, then its end.
+run_case() {
+  "$1"
+  end_case "${2:-$1}"
+}
+e2e_dispatch "$@"
+
+# The two cases that wait out the time limit run beside the others, each on a
+# screen of its own.
+run_fresh_beside 1024x768 run_case no_answer_in_time
+run_fresh_beside 1024x768 run_case slow_page_past_the_limit \
+  "a slow page that began before the time limit is shown whole"
+for case in host_not_found proxy_refused cannot_connect untrusted_certificate; do
+  run_case "$case"
 done
-http_error_answers
-end_case "HTTP 500 shows the service's page"
-cancelled_by_a_new_search
-end_case "a search cancelled by a newer one shows no error page"
-slow_page_past_the_limit
-end_case "a slow page that began before the time limit is shown whole"
+run_case http_error_answers "HTTP 500 shows the service's page"
+run_case cancelled_by_a_new_search "a search cancelled by a newer one shows no error page"
+wait_beside

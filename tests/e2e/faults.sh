@@ -4,15 +4,14 @@
 # must be alive and answering (unless the case ends it), and where the service
 # is still there the next search must reach it.
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # Searches and waits until the results page has run its scripts.
 search_and_wait_for_results() {
   local before
   before=$(count_logged "page=results")
-  rel_search "$1"
-  wait_for 20 eval '[ "$(count_logged "page=results")" -gt "$before" ]' ||
+  search "$1"
+  wait_until 20 eval '[ "$(count_logged "page=results")" -gt "$before" ]' ||
     fail "the results page for '$1' did not load"
 }
 
@@ -23,7 +22,7 @@ web_process_killed() {
   local web_process
   web_process=$(helper_pid WebKitWebProcess) || fail "no web process"
   kill -9 "$web_process"
-  wait_for 10 eval '[[ "$(page_text)" == *网页已停止运行* ]]' ||
+  wait_until 10 eval '[[ "$(page_text)" == *网页已停止运行* ]]' ||
     fail "no message in the view after the crash; it shows: $(page_text)"
 }
 
@@ -35,11 +34,11 @@ web_process_killed_while_search_loads() {
   search_and_wait_for_results "before crash"
   local results_before web_process
   results_before=$(count_logged "page=results")
-  rel_search "__slow__"
-  wait_for 10 logged "so.asp?k=__slow__" || fail "__slow__ did not reach the service"
+  search "__slow__"
+  wait_until 10 logged "so.asp?k=__slow__" || fail "__slow__ did not reach the service"
   web_process=$(helper_pid WebKitWebProcess) || fail "no web process"
   kill -9 "$web_process"
-  wait_for 20 eval '[ "$(count_logged "page=results")" -gt "$results_before" ]' ||
+  wait_until 20 eval '[ "$(count_logged "page=results")" -gt "$results_before" ]' ||
     fail "the search made as the web process ended did not load; the view shows: $(page_text)"
 }
 
@@ -54,22 +53,22 @@ network_process_killed() {
 # The proxy the program is pointed at is gone: the engine tries, fails, and
 # the view says the proxy refused the connection.
 service_unreachable() {
-  rel_stop_service
-  rel_search "nobody there"
-  wait_for 20 eval '[[ "$(page_text)" == *代理服务器拒绝了连接* ]]' ||
+  stop_service
+  search "nobody there"
+  wait_until 20 eval '[[ "$(page_text)" == *代理服务器拒绝了连接* ]]' ||
     fail "no message that the proxy refused; the view shows: $(page_text)"
 }
 
 service_never_answers() {
-  rel_search "__hang__"
-  wait_for 10 logged "so.asp?k=__hang__" || fail "__hang__ did not reach the service"
-  rel_close_with_escape 3
-  [ "$close_result" = 0 ] || fail "Esc while a page hangs: program ended with '$close_result'"
+  search "__hang__"
+  wait_until 10 logged "so.asp?k=__hang__" || fail "__hang__ did not reach the service"
+  close_with_escape 3
+  [ "$E2E_STATUS" = 0 ] || fail "Esc while a page hangs: program ended with '$E2E_STATUS'"
 }
 
 page_of_50_megabytes() {
-  rel_search "__big__"
-  wait_for 10 logged "so.asp?k=__big__" || fail "__big__ did not reach the service"
+  search "__big__"
+  wait_until 10 logged "so.asp?k=__big__" || fail "__big__ did not reach the service"
   sleep 5 # a good part of it arrives and is laid out meanwhile
 }
 
@@ -77,19 +76,19 @@ page_of_50_megabytes() {
 # then once more when its link is followed with a key press (the user's own
 # gesture): only a few of those open. They end with the program.
 fifty_pop_ups() {
-  rel_search "__popups__"
-  wait_for 20 logged "page=popups" || fail "the pop-up page did not load"
+  search "__popups__"
+  wait_until 20 logged "page=popups" || fail "the pop-up page did not load"
   sleep 2
   [ "$(shown_window_count)" -eq 1 ] || fail "windows opened without the user: $(shown_window_count) shown"
-  click_at "$web_view_x" "$web_view_y"
+  click_view 192 60
   xdotool key Tab Return
-  wait_for 10 eval '[ "$(shown_window_count)" -gt 1 ]' || fail "the user's own click opened no window"
+  wait_until 10 eval '[ "$(shown_window_count)" -gt 1 ]' || fail "the user's own click opened no window"
   sleep 2
   local shown
   shown=$(shown_window_count)
   [ "$shown" -le 5 ] || fail "one click opened $((shown - 1)) windows"
-  rel_close_with_escape 3
-  [ "$close_result" = 0 ] || fail "Esc with pop-ups open: program ended with '$close_result'"
+  close_with_escape 3
+  [ "$E2E_STATUS" = 0 ] || fail "Esc with pop-ups open: program ended with '$E2E_STATUS'"
 }
 
 # The clicks come once the first search is loading: searches written while
@@ -101,17 +100,17 @@ fifty_pop_ups() {
 hundred_clicks_while_loading() {
   local results_before
   results_before=$(count_logged "page=results")
-  rel_search "__slow__"
-  wait_for 10 logged "so.asp?k=__slow__" || fail "__slow__ did not reach the service"
-  xdotool mousemove --window "$window_id" "$search_button_x" "$search_button_y" \
+  search "__slow__"
+  wait_until 10 logged "so.asp?k=__slow__" || fail "__slow__ did not reach the service"
+  xdotool mousemove --window "$E2E_WIN" "$(control_x button)" "$(control_y button)" \
     click --repeat 100 --delay 8 1
-  wait_for 20 eval '[ "$(count_logged "page=results")" -gt "$results_before" ]' ||
+  wait_until 20 eval '[ "$(count_logged "page=results")" -gt "$results_before" ]' ||
     fail "the hundred clicks did not end in the results page"
   local click before
   for click in 1 2 3 4 5; do
     before=$(count_logged "so.asp?k=__slow__")
-    click_at "$search_button_x" "$search_button_y"
-    wait_for 10 eval '[ "$(count_logged "so.asp?k=__slow__")" -gt "$before" ]' ||
+    click_control button
+    wait_until 10 eval '[ "$(count_logged "so.asp?k=__slow__")" -gt "$before" ]' ||
       fail "click $click after the hundred did not reach the service"
   done
 }
@@ -131,23 +130,23 @@ cases=(
 
 for case in "${cases[@]}"; do
   name=${case%%|*} leaves=${case#*|}
-  rel_start_service
-  rel_start_program
+  start_service sample
+  start_program_via_proxy
   "$name"
   case "$leaves" in
     running)
       program_alive || fail "$name: the program died"
       search_and_wait_for_results "after $name"
-      rel_close_with_escape 3
-      [ "$close_result" = 0 ] || fail "$name: Esc afterwards ended the program with '$close_result'"
+      close_with_escape 3
+      [ "$E2E_STATUS" = 0 ] || fail "$name: Esc afterwards ended the program with '$E2E_STATUS'"
       ;;
     no-service)
       program_alive || fail "$name: the program died"
-      rel_close_with_escape 3
-      [ "$close_result" = 0 ] || fail "$name: Esc afterwards ended the program with '$close_result'"
+      close_with_escape 3
+      [ "$E2E_STATUS" = 0 ] || fail "$name: Esc afterwards ended the program with '$E2E_STATUS'"
       ;;
     ended) ;;
   esac
-  rel_stop_service
+  stop_service
   echo "ok: $name ($SECONDS s)"
 done

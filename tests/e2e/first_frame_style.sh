@@ -4,7 +4,7 @@
 # which "搜索" is painted at all already has its olive frame, and the edit box
 # its olive border.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # The colour of one pixel of a picture as "r,g,b".
 pixel() {

@@ -10,8 +10,7 @@
 # whole screen itself shows its picture there, moving, and the same ways back
 # hold for it.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # A player at (40, 20) of the page: a magenta box holding a video of the same
 # shape (4:3, as the screen). A click on it asks for the whole screen for the
@@ -67,18 +66,16 @@ page_state_is() { [ "$(pages_last_report | sed 's/&n=[0-9]*$//')" = "$1" ] || wh
 
 wm_state() { xprop -id "$E2E_WIN" _NET_WM_STATE | sed 's/.*= *//'; }
 
-# colour_count FILE X Y W H COLOUR: pixels of the box within 6% of COLOUR.
-colour_count() {
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fuzz 6% -fill black +opaque "$6" -fill white -opaque "$6" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
+# The video's colour (#00c0ff) as the tests look for it, and how far a pixel
+# may be from it after scaling and colour conversion (6% of the range).
+readonly VIDEO_RGB="0 192 255" VIDEO_TOLERANCE=26
 
 # The video's picture fills the whole screen.
 whole_screen_is_video() {
   local shot="$E2E_TMP/fullscreen.png" sw sh n
   read -r sw sh < <(screen_size)
   screenshot "$shot"
-  n=$(colour_count "$shot" 0 0 "$sw" "$sh" "$VIDEO_COLOUR")
+  n=$(colour_count "$shot" 0 0 "$sw" "$sh" "$VIDEO_RGB" "$VIDEO_TOLERANCE")
   [ "$n" -eq $((sw * sh)) ] || why "fullscreen: only $n of the $((sw * sh)) pixels of the screen show the video's colour;" \
     "the middle is $(convert "$shot" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)"
 }
@@ -93,36 +90,34 @@ whole_screen_plays_video() {
   screenshot "$first"
   sleep 0.4
   screenshot "$second"
-  n=$(colour_count "$first" 0 0 "$sw" "$sh" "$VIDEO_COLOUR")
+  n=$(colour_count "$first" 0 0 "$sw" "$sh" "$VIDEO_RGB" "$VIDEO_TOLERANCE")
   [ $((n * 10)) -ge $((sw * sh * 8)) ] || why "fullscreen <video>: only $n of the $((sw * sh)) pixels of the screen" \
     "show the video's colour; the middle is $(convert "$first" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)" || return 1
   band="${sw}x$((sh / 3))+0+$((sh / 3))"
-  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png"
-  convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png"
-  changed=$(compare -metric AE "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png" null: 2>&1 || true)
-  [ "${changed%% *}" -gt 2000 ] 2>/dev/null || why "fullscreen <video>: the picture does not move ($changed pixels changed)"
+  rm -f "$E2E_TMP"/band-[12].png
+  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png" &&
+    convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png" || why "the band could not be cut out" || return 1
+  changed=$(differing_pixels "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png") || why "the bands cannot be compared" || return 1
+  [ "$changed" -gt 2000 ] || why "fullscreen <video>: the picture does not move ($changed pixels changed)"
 }
 
-client_shot() { # FILE
-  local x y w h
-  read -r x y w h < <(client_geometry "$E2E_WIN")
-  import -window root -crop "${w}x$h+$x+$y" +repage "$1"
-}
 # The client area as before fullscreen; with the moving video, all of it but
 # the player (at (40, 20) of the view, whose top left is at (8, 40)), which is
 # the video's whole picture again (its colour but for the square), not a part.
 client_looks_as_before() { # ELEMENT
-  client_shot "$E2E_TMP/after.png"
+  client_shot "$E2E_WIN" "$E2E_TMP/after.png"
   local differing shot n
   if [ "$1" = video ]; then
-    n=$(colour_count "$E2E_TMP/after.png" 48 60 120 90 "$VIDEO_COLOUR")
+    n=$(colour_count "$E2E_TMP/after.png" 48 60 120 90 "$VIDEO_RGB" "$VIDEO_TOLERANCE")
     [ $((n * 10)) -ge $((120 * 90 * 9)) ] || why "only $n of the player's $((120 * 90)) pixels show the video" || return 1
     for shot in before after; do
-      convert "$E2E_TMP/$shot.png" -fill black -draw 'rectangle 48,60 167,149' "$E2E_TMP/$shot-still.png"
+      rm -f "$E2E_TMP/$shot-still.png"
+      convert "$E2E_TMP/$shot.png" -fill black -draw 'rectangle 48,60 167,149' "$E2E_TMP/$shot-still.png" ||
+        why "the player could not be blanked out of $shot.png" || return 1
     done
-    differing=$(compare -metric AE "$E2E_TMP/before-still.png" "$E2E_TMP/after-still.png" null: 2>&1 || true)
+    differing=$(differing_pixels "$E2E_TMP/before-still.png" "$E2E_TMP/after-still.png") || why "no comparison" || return 1
   else
-    differing=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
+    differing=$(differing_pixels "$E2E_TMP/before.png" "$E2E_TMP/after.png") || why "no comparison" || return 1
   fi
   [ "$differing" = 0 ] || why "$differing pixels of the client area differ from before fullscreen"
 }
@@ -140,7 +135,7 @@ check_way_back() { # HOW PAGE_AFTER ELEMENT
   read -r sw sh < <(screen_size)
   frame=$(frame_geometry "$E2E_WIN") state=$(wm_state)
   read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
-  client_shot "$E2E_TMP/before.png"
+  client_shot "$E2E_WIN" "$E2E_TMP/before.png"
 
   click_client 100 90 # the player
   wait_until 15 page_state_is "page=$PAGES_PAGE&fs=$element&w=$sw&h=$sh" || fail "$E2E_WHY"
@@ -179,7 +174,7 @@ check_fullscreen() { # normal | maximised, player | video
   local element=$2 page=fs
   [ "$element" = video ] && page=fsvideo
   pages_start
-  pages_program
+  start_program_via_proxy
   activate "$E2E_WIN"
   if [ "$1" = maximised ]; then
     maximise "$E2E_WIN"
@@ -187,7 +182,7 @@ check_fullscreen() { # normal | maximised, player | video
   fi
   local cw ch
   read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
-  pages_search "$page"
+  search "$page"
   PAGES_PAGE=$page
   wait_until 15 page_state_is "page=$page&fs=none&w=$cw&h=$ch" || fail "the page did not play in a client-sized view: $E2E_WHY"
   click_client 300 150 # a blank part of the page: the focus goes there
@@ -200,36 +195,34 @@ check_fullscreen() { # normal | maximised, player | video
   note "Esc outside fullscreen closes the program"
 }
 
-descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
-
 # The web process killed while its page has the whole screen: the window
 # comes back with every control (the view then says the page stopped).
 check_page_dies() {
   pages_start
-  pages_program
+  start_program_via_proxy
   activate "$E2E_WIN"
   local frame sw sh pid web_process=
   frame=$(frame_geometry "$E2E_WIN")
   read -r sw sh < <(screen_size)
-  pages_search fs
+  search fs
   PAGES_PAGE=fs
   wait_until 15 eval '[ "$(pages_report_count)" -gt 0 ]' || fail "the video did not play"
   click_client 300 150
-  client_shot "$E2E_TMP/before.png"
+  client_shot "$E2E_WIN" "$E2E_TMP/before.png"
   click_client 100 90
   wait_until 15 page_state_is "page=fs&fs=player&w=$sw&h=$sh" || fail "$E2E_WHY"
-  for pid in $(descendants "$E2E_PID"); do
-    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = WebKitWebProces ] && web_process=$pid
-  done
-  [ -n "$web_process" ] || fail "no web process"
+  web_process=$(web_process) || fail "no web process"
   kill -9 "$web_process"
   wait_until 10 frame_is "$E2E_WIN" "$frame" || fail "after the page died the frame is $(frame_geometry "$E2E_WIN"), was $frame"
   [ "$(wm_state)" = "" ] || fail "after the page died the window's state is '$(wm_state)'"
   top_row_as_before() {
-    client_shot "$E2E_TMP/after.png"
+    client_shot "$E2E_WIN" "$E2E_TMP/after.png"
     local shot
-    for shot in before after; do convert "$E2E_TMP/$shot.png" -crop x40+0+0 +repage "$E2E_TMP/$shot-top.png"; done
-    [ "$(compare -metric AE "$E2E_TMP/before-top.png" "$E2E_TMP/after-top.png" null: 2>&1 || true)" = 0 ]
+    for shot in before after; do
+      rm -f "$E2E_TMP/$shot-top.png"
+      convert "$E2E_TMP/$shot.png" -crop x40+0+0 +repage "$E2E_TMP/$shot-top.png" || return 1
+    done
+    [ "$(differing_pixels "$E2E_TMP/before-top.png" "$E2E_TMP/after-top.png")" = 0 ]
   }
   wait_until 10 top_row_as_before || fail "after the page died the top row of controls is not as before"
   process_running "$E2E_PID" || fail "the program ended with the page"

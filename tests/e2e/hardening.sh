@@ -5,11 +5,11 @@
 # checked functions and, on x86-64, control-flow protection (lib/hardening_check.py
 # says how each is read). install.sh checks the Debian package's files too.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 command -v readelf >/dev/null && command -v objdump >/dev/null ||
   fail "readelf and objdump are missing (binutils, which tools/install-deps brings with g++)"
-report=$(python3 "$E2E_SOURCE_DIR/tests/e2e/lib/hardening_check.py" \
+report=$(python3 "$E2E_LIB/hardening_check.py" \
   "$E2E_BINARY" "$E2E_BUILD_DIR/tavik-web-engine.so") || fail "not hardened: $report"
 while read -r line; do note "$line"; done <<<"$report"
 echo "PASS"

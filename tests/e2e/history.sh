@@ -6,8 +6,7 @@
 # keep the box's behaviour. A key the page does not take reaches it once, and
 # after Tab has left the page and Shift+Tab come back, the next key too.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # Three pages, each with a grey link to the next at (0, 0) to (200, 100) of
 # the page; each reports how it was shown (navigate, reload, back_forward)
@@ -38,11 +37,11 @@ view_point() { client_to_screen "$E2E_WIN" 300 150; } # blank page, right of the
 
 check_history() {
   pages_start
-  pages_program
+  start_program_via_proxy
   activate "$E2E_WIN"
   local before x y
   before=$(pages_report_count)
-  pages_search p1
+  search p1
   wait_until 15 reports_are "$before" "page=p1&nav=navigate " || fail "the first page: $E2E_WHY"
   for n in 2 3; do
     read -r x y < <(client_to_screen "$E2E_WIN" 100 90)
@@ -94,8 +93,8 @@ check_history() {
   read -r x y < <(client_to_screen "$E2E_WIN" 260 20)
   before=$(pages_report_count)
   local logged
-  logged=$(wc -l <"$PAGES_LOG")
-  requests_since() { tail -n +$((logged + 1)) "$PAGES_LOG" | grep -v '^/report?' | tr '\n' ' '; }
+  logged=$(wc -l <"$SERVICE_LOG")
+  requests_since() { tail -n +$((logged + 1)) "$SERVICE_LOG" | grep -v '^/report?' | tr '\n' ' '; }
   xdotool mousemove "$x" "$y" click 1 key --clearmodifiers ctrl+a BackSpace
   xdotool type abc
   xdotool key BackSpace alt+Left F5 ctrl+r

@@ -9,9 +9,7 @@
 # length) and plays on past the seek the page asked for, as video.js's seek to
 # the live edge; the search after them works.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/players.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 check_forms() {
   players_start

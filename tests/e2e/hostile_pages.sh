@@ -5,9 +5,7 @@
 # but still answering is left alone. The program's memory, all of its
 # processes together, stays near the engine's ceiling all along.
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-source "$TAVIK_SOURCE_DIR/tests/e2e/lib/hostile_pages.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # The run time's ceiling on a web process. The rest of the program (the
 # window's process, the network process, the sandbox) holds about 180 MiB, and
@@ -18,16 +16,14 @@ readonly watchdog_mib=1536
 
 readonly frozen_message=网页长时间没有响应 memory_message=网页占用的内存过多
 
-web_process() { helper_pid WebKitWebProcess; }
-page_shows() { [[ "$(page_text)" == *"$1"* ]]; }
 logged_after() { [ "$(count_logged_after "$1" "$2")" -gt 0 ]; }
 
 # Searches for the hostile page and waits until it has loaded.
 open_page() {
   local mark
   mark=$(log_lines)
-  hostile_search "$1"
-  wait_for 20 logged_after "$mark" /loaded || fail "the page $1 did not load"
+  search "$1"
+  wait_until 20 logged_after "$mark" /loaded || fail "the page $1 did not load"
 }
 
 # --- the cases: each sets its page off; $hung is the process that spins -----
@@ -38,7 +34,7 @@ spin_at_load() {
   local mark
   mark=$(log_lines)
   open_page __loop_at_load__
-  wait_for 10 logged_after "$mark" /spinning || fail "the page did not start to spin"
+  wait_until 10 logged_after "$mark" /spinning || fail "the page did not start to spin"
   hung=$(web_process)
 }
 
@@ -46,19 +42,19 @@ spin_on_click() {
   open_page __loop_on_click__
   local mark
   mark=$(log_lines)
-  click_at "$web_view_x" "$web_view_y"
-  wait_for 10 logged_after "$mark" /spinning || fail "the click did not set the page spinning"
+  click_view 192 60
+  wait_until 10 logged_after "$mark" /spinning || fail "the click did not set the page spinning"
   hung=$(web_process)
 }
 
 allocate_in_steps() {
   open_page __allocate__
-  wait_for 30 page_shows "$memory_message" || fail "no memory message; the view shows: $(page_text)"
+  wait_until 30 page_shows "$memory_message" || fail "no memory message; the view shows: $(page_text)"
 }
 
 allocate_in_one_go() {
   open_page __allocate_hard__
-  wait_for 30 page_shows "$memory_message" || fail "no memory message; the view shows: $(page_text)"
+  wait_until 30 page_shows "$memory_message" || fail "no memory message; the view shows: $(page_text)"
 }
 
 # The page keeps answering past the time a frozen one is replaced: its
@@ -68,10 +64,10 @@ slow_but_answering() {
   local process mark
   process=$(web_process)
   mark=$(log_lines)
-  wait_for 20 eval '[ "$(count_logged_after "$mark" /alive)" -ge 22 ]' ||
+  wait_until 20 eval '[ "$(count_logged_after "$mark" /alive)" -ge 22 ]' ||
     fail "the slow page stopped running: $(count_logged_after "$mark" /alive) beats in 11 s"
   # Copying its text waits for the page between its busy spells.
-  wait_for 5 page_shows "slow but answering" || fail "the slow page was replaced by: $(page_text)"
+  wait_until 5 page_shows "slow but answering" || fail "the slow page was replaced by: $(page_text)"
   [ "$(web_process)" = "$process" ] || fail "the slow page's process was replaced"
   hung=""
   slow_process=$process
@@ -84,7 +80,7 @@ alert_left_open() {
   open_page __alert__
   local process
   process=$(web_process)
-  wait_for 10 alert_shown || fail "the page's alert is not on screen: the view has $(view_pixel 12 100) at its edge, $(view_pixel 250 100) in its middle"
+  wait_until 10 alert_shown || fail "the page's alert is not on screen: the view has $(window_pixel 12 100) at its edge, $(window_pixel 250 100) in its middle"
   sleep 11
   ! logged /alerted || fail "the alert was closed"
   [ "$(web_process)" = "$process" ] || fail "the page with an alert open was ended"
@@ -92,15 +88,10 @@ alert_left_open() {
   hung=$process
 }
 
-# A pixel of the search window at client coordinates, as "srgb(r,g,b)".
-view_pixel() {
-  import -window "$window_id" "$work/view.png" 2>/dev/null &&
-    convert "$work/view.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
-}
 # The engine shows an alert over the page it belongs to: the view dimmed to
 # grey at its edge, the alert's box in the window's face colour in its middle.
 alert_shown() {
-  [ "$(view_pixel 12 100)" = "srgb(127,127,127)" ] && [ "$(view_pixel 250 100)" = "srgb(246,245,244)" ]
+  [ "$(window_pixel 12 100)" = "srgb(127,127,127)" ] && [ "$(window_pixel 250 100)" = "srgb(246,245,244)" ]
 }
 
 # The page is ended once it has been frozen for 10 s, not before, and a
@@ -111,13 +102,13 @@ alert_shown() {
 frozen_for_ten_seconds() {
   spin_at_load
   local froze_at ended_at frozen_for
-  froze_at=$(awk 'index($0, "/spinning ") { at = $1 } END { print at }' "$service_log")
+  froze_at=$(awk 'index($0, "/spinning ") { at = $1 } END { print at }' "$SERVICE_LOG")
   hung_process_ended() { ! kill -0 "$hung" 2>/dev/null; }
-  wait_for 30 hung_process_ended || fail "the frozen page's process $hung still runs after 30 s"
+  wait_until 30 hung_process_ended || fail "the frozen page's process $hung still runs after 30 s"
   ended_at=$(date +%s.%N)
   frozen_for=$(echo "$ended_at - $froze_at" | bc)
   [ "$(echo "$frozen_for >= 9.5" | bc)" = 1 ] || fail "the page was ended as frozen after $frozen_for s"
-  wait_for 10 page_shows "$frozen_message" || fail "no message for the frozen page: $(page_text)"
+  wait_until 10 page_shows "$frozen_message" || fail "no message for the frozen page: $(page_text)"
   echo "the frozen page's process ended $frozen_for s after the page froze, and the message came"
   hung=""
 }
@@ -149,7 +140,7 @@ cases=(
 )
 
 hostile_start_service
-rel_start_program
+start_program_via_proxy
 hostile_watch_memory "$watchdog_mib"
 slow_process=""
 for case in "${cases[@]}"; do
@@ -157,14 +148,14 @@ for case in "${cases[@]}"; do
   "$name"
   program_alive || fail "$name: the program died"
   bound=$(next_search_bound)
-  hostile_search "after_$name"
-  wait_for 20 eval '[ -n "$(arrival_of "after_$name")" ]' || fail "$name: the next search never reached the service"
-  took=$(echo "$(arrival_of "after_$name") - $clicked_at" | bc)
+  search "after_$name"
+  wait_until 20 eval '[ -n "$(arrival_of "after_$name")" ]' || fail "$name: the next search never reached the service"
+  took=$(echo "$(arrival_of "after_$name") - $E2E_CLICKED_AT" | bc)
   [ "$(echo "$took <= $bound" | bc)" = 1 ] ||
     fail "$name: the next search reached the service $took s after the click, past $bound s"
-  wait_for 10 page_shows "results for after_$name" || fail "$name: the next page is not shown: $(page_text)"
+  wait_until 10 page_shows "results for after_$name" || fail "$name: the next page is not shown: $(page_text)"
   if [ -n "$hung" ]; then
-    wait_for 10 eval '! kill -0 "$hung" 2>/dev/null' || fail "$name: the hung process $hung still runs"
+    wait_until 10 eval '! kill -0 "$hung" 2>/dev/null' || fail "$name: the hung process $hung still runs"
   fi
   if [ "$next" = same ]; then
     [ "$(web_process)" = "$slow_process" ] || fail "$name: the search replaced a process that answered"
@@ -177,6 +168,6 @@ peak=$(peak_memory_mib)
 [ "$peak" -le $((ceiling_mib + tree_margin_mib)) ] ||
   fail "the program reached $peak MiB, past the ceiling of $ceiling_mib MiB and its margin"
 echo "ok: the program's memory peaked at $peak MiB ($(wc -l <"$memory_log") looks)"
-! grep -F CRITICAL "$work/program.err" || fail "the program reported faults of its own"
-rel_close_with_escape 3
-[ "$close_result" = 0 ] || fail "Esc at the end ended the program with '$close_result'"
+! grep -F CRITICAL "$E2E_PROGRAM_LOG" || fail "the program reported faults of its own"
+close_with_escape 3
+[ "$E2E_STATUS" = 0 ] || fail "Esc at the end ended the program with '$E2E_STATUS'"

@@ -9,7 +9,7 @@
 # the program and engine module built hardened. A missing checker fails the
 # test: `tools/install-deps` installs them all.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 APP_ID=example.tavik.TavikSearch
 ICON_SIZES=(16x16 32x32 48x48 128x128)
@@ -223,7 +223,7 @@ check_debian_package() {
 check_package_hardened() {
   local root="$E2E_TMP/deb/root" report line
   dpkg-deb -x "$1" "$root" || fail "dpkg-deb -x cannot unpack $1"
-  report=$(python3 "$E2E_SOURCE_DIR/tests/e2e/lib/hardening_check.py" "$root/usr/bin/tavik-search" \
+  report=$(python3 "$E2E_LIB/hardening_check.py" "$root/usr/bin/tavik-search" \
     "$root/usr/$(expected_files | grep 'tavik-web-engine\.so$')") || fail "the .deb's files are not hardened: $report"
   while read -r line; do note "${line/$root/}"; done <<<"$report"
 }

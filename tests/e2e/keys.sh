@@ -4,7 +4,7 @@
 # does not; Enter in the edit box does not search and F1 does nothing. Closing
 # it through the window manager ends the program with status 0 too.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # Every pixel of the web view's area is white (a picture of the whole area:
 # the window is there and shows no page).

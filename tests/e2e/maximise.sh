@@ -3,7 +3,7 @@
 # the web view to it and brings the forum label, the site link and the author
 # credit into view; restoring takes all that back.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # Screen boxes of the far-right controls, from client coordinates.
 box() { # name client_x client_y w h

@@ -6,14 +6,10 @@
 # moves, and then it plays in real time with its frames shown and no jump back. A file that is no video leaves the player showing its error, and the
 # program goes on searching. No sound server runs here, so all play silently.
 set -euo pipefail
-source "$(dirname "$0")/lib/search.bash"
-source "$(dirname "$0")/lib/media.bash"
-search_own_display "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
-work=$(mktemp -d)
-trap 'search_stop; rm -rf "$work"' EXIT
-search_start_service "$work"
-search_start_program
+start_service sample
+start_program_via_proxy
 
 # Result titles on the results page: row N's at (100, 67 + 29 × (N - 1)).
 title_y() { echo $((67 + 29 * ($1 - 1))); }
@@ -21,10 +17,10 @@ title_y() { echo $((67 + 29 * ($1 - 1))); }
 # search_for NAME: searches NAME and waits for its results page.
 search_for() {
   local loaded
-  loaded=$(search_loaded_count results)
-  search_set_text "$1"
-  search_click_button
-  search_wait_loaded results $((loaded + 1)) 20 || search_fail "no results page for '$1'"
+  loaded=$(loaded_count results)
+  set_text "$1"
+  click_control button
+  wait_loaded results $((loaded + 1)) 20 || fail "no results page for '$1'"
 }
 
 # row | clip the service plays for it
@@ -36,23 +32,25 @@ formats=(
 for format in "${formats[@]}"; do
   row=${format%%|*} clip=${format#*|}
   search_for matrix
-  search_click_view 100 "$(title_y "$row")"
-  media_wait 30 media_playing "$clip" ||
-    search_fail "$clip: not playing; last report: t=$(media_report "$clip" t) ready=$(media_report "$clip" ready) error=$(media_report "$clip" error)"
-  media_picture_moves || search_fail "$clip: the picture in the view does not move"
-  dropped=$(media_report "$clip" dropped) total=$(media_report "$clip" total)
-  [ "$total" -gt 0 ] || search_fail "$clip: no frames shown (total $total)"
+  click_view 100 "$(title_y "$row")"
+  wait_until 30 media_playing "$clip" ||
+    fail "$clip: not playing; last report: t=$(media_report "$clip" t) ready=$(media_report "$clip" ready) error=$(media_report "$clip" error)"
+  media_picture_moves || fail "$clip: the picture in the view does not move"
+  dropped=$(media_count "$clip" dropped)
+  total=$(media_count "$clip" total)
+  [ "$total" -gt 0 ] || fail "$clip: no frames shown (total $total)"
   # A loaded machine may drop the odd frame; a quarter is a fault.
-  [ $((dropped * 4)) -le "$total" ] || search_fail "$clip: $dropped of $total frames dropped"
+  [ $((dropped * 4)) -le "$total" ] || fail "$clip: $dropped of $total frames dropped"
   # As a person sees it from 0.5 s to 5.5 s of the 6 s clip (reports come twice
   # a second): the video runs in real time, never starts again and shows its
   # frames; a machine busy with other work shows fewer of the 30 a second, a
   # video shown as a slide show (a third or less) is a fault.
-  media_wait 20 media_time_past "$clip" 5.5 || search_fail "$clip: its time stays at $(media_report "$clip" t)"
-  read -r speed fps jumps < <(media_reports "$clip" | media_as_seen 0.5 5.5)
-  [ "$jumps" = 0 ] || search_fail "$clip: the video's time went back $jumps times"
-  awk -v s="$speed" 'BEGIN { exit !(s >= 0.8 && s <= 1.2) }' || search_fail "$clip: the video runs at $speed × real time"
-  awk -v f="$fps" 'BEGIN { exit !(f > 10) }' || search_fail "$clip: $fps frames shown a second of a 30 fps video"
+  wait_until 20 media_time_past "$clip" 5.5 || fail "$clip: its time stays at $(media_report "$clip" t)"
+  seen=$(media_reports "$clip" | media_as_seen 0.5 5.5) || fail "$clip: a report lacks its time or frame counts: $(media_reports "$clip" | tr '\n' ';')"
+  read -r speed fps jumps <<<"$seen"
+  [ "$jumps" = 0 ] || fail "$clip: the video's time went back $jumps times"
+  awk -v s="$speed" 'BEGIN { exit !(s >= 0.8 && s <= 1.2) }' || fail "$clip: the video runs at $speed × real time"
+  awk -v f="$fps" 'BEGIN { exit !(f > 10) }' || fail "$clip: $fps frames shown a second of a 30 fps video"
   echo "ok: $clip plays (t=$(media_report "$clip" t), ready=$(media_report "$clip" ready), $dropped of $total frames dropped;" \
     "${speed} × real time, $fps frames a second of video)"
 done
@@ -60,11 +58,11 @@ done
 # A file that no demuxer takes: the player reports its error and the page shows
 # it in the player's top strip (red text, which the page had none of before).
 search_for __badmedia__
-search_click_view 100 "$(title_y 1)"
-media_wait 30 media_failed broken || search_fail "the unplayable file reported no error"
+click_view 100 "$(title_y 1)"
+wait_until 30 media_failed broken || fail "the unplayable file reported no error"
 error=$(media_report broken error)
-shows_error() { [ "$(search_view_pixels dark-red)" -ge 30 ]; }
-media_wait 10 shows_error || search_fail "the player's error (code $error) is not shown"
+shows_error() { [ "$(view_pixels title-red)" -ge 30 ]; }
+wait_until 10 shows_error || fail "the player's error (code $error) is not shown"
 echo "ok: an unplayable file shows the player's error (code $error)"
 search_for matrix
 echo "ok: the program searches on after the unplayable file"

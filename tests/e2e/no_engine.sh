@@ -10,8 +10,7 @@ if [ -z "${NO_ENGINE_SESSION:-}" ]; then
   export NO_ENGINE_SESSION=1
   exec dbus-run-session -- bash "$0" "$@"
 fi
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 command -v unshare >/dev/null || fail "unshare is needed"
 unset NO_AT_BRIDGE GTK_A11Y
 
@@ -20,7 +19,7 @@ readonly no_engine_message=$'无法显示网页：本机缺少网页引擎的组
 # The labels' texts in the program's windows, read through AT-SPI as a screen
 # reader does, one a line (a line break within a text as "⏎").
 label_texts() {
-  /usr/bin/python3 - "$program_pid" <<'PYTHON'
+  /usr/bin/python3 - "$E2E_PID" <<'PYTHON'
 import sys
 import pyatspi
 
@@ -55,28 +54,16 @@ shows_no_engine_message() {
   grep -qxF "${no_engine_message//$'\n'/⏎}" <<<"$texts"
 }
 
-# The edit box's whole text, copied out as a person would. (xclip stays
-# behind to hold the marker: with its output left open, a caller's $(...)
-# would wait for it for ever when nothing is copied.)
+# The edit box's whole text, copied out as a person would.
 edit_box_text() {
-  local before="clipboard-before-$RANDOM"
-  printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
-  click_at "$edit_box_x" "$edit_box_y"
-  xdotool key --clearmodifiers ctrl+a ctrl+c
-  wait_for 5 eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" != "$before" ]' || return 1
-  xclip -o -selection clipboard
-}
-
-# A pixel of the search window, as "srgb(r,g,b)".
-window_pixel() {
-  import -window "$window_id" "$work/pixel.png" 2>/dev/null &&
-    convert "$work/pixel.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+  click_control edit
+  copy_focused_text
 }
 # 搜索's band just inside its frame's bottom edge: near the orange (229,151,0)
 # while the button has the focus (the pointer being elsewhere), light grey
 # (226,223,214) while the focus is in the edit box.
 search_button_focused() {
-  window_pixel "$search_button_x" 28 |
+  window_pixel "$(control_x button)" 28 |
     awk -F'[(),]' '{ exit !($2 >= 219 && $2 <= 239 && $3 >= 141 && $3 <= 165 && $4 <= 25) }'
 }
 
@@ -85,31 +72,31 @@ search_button_focused() {
 # text: nothing loads, nothing breaks; and Esc still ends the program normally.
 check_no_engine() {
   local case=$1
-  wait_for 30 shows_no_engine_message ||
+  wait_until 30 shows_no_engine_message ||
     fail "$case: no label says '$no_engine_message'; the labels are: $(label_texts | tr '\n' '|')"
-  grep -q "web engine" "$work/program.err" || fail "$case: nothing said on stderr"
+  grep -q "web engine" "$E2E_PROGRAM_LOG" || fail "$case: nothing said on stderr"
 
-  rel_search "no engine"
-  xdotool mousemove --window "$window_id" 10 150
-  wait_for 5 search_button_focused ||
-    fail "$case: the click did not reach 搜索 (its band is $(window_pixel "$search_button_x" 28), not the focus's orange)"
+  search "no engine"
+  xdotool mousemove --window "$E2E_WIN" 10 150
+  wait_until 5 search_button_focused ||
+    fail "$case: the click did not reach 搜索 (its band is $(window_pixel "$(control_x button)" 28), not the focus's orange)"
   local typed
   typed=$(edit_box_text) || fail "$case: nothing could be copied from the edit box after typing 'no engine'"
   [ "$typed" = "no engine" ] || fail "$case: the edit box holds '$typed' after typing 'no engine'"
-  rel_search ""
-  click_at "$search_button_x" "$search_button_y"
+  search ""
+  click_control button
   sleep 1
-  program_alive || fail "$case: the program died on 搜索: $(cat "$work/program.err")"
-  [ ! -s "$service_log" ] || fail "$case: something was requested without an engine: $(cat "$service_log")"
+  program_alive || fail "$case: the program died on 搜索: $(cat "$E2E_PROGRAM_LOG")"
+  [ ! -s "$SERVICE_LOG" ] || fail "$case: something was requested without an engine: $(cat "$SERVICE_LOG")"
   echo "ok: $case: the search window works without the engine"
 
-  rel_close_with_escape 3
-  [ "$close_result" = 0 ] || fail "$case: Esc: program ended with '$close_result'"
+  close_with_escape 3
+  [ "$E2E_STATUS" = 0 ] || fail "$case: Esc: program ended with '$E2E_STATUS'"
   echo "ok: $case: Esc ends it normally"
 }
 
 # The helpers sit in webkit2gtk-4.1 beside the engine's library or under libexec.
-module="$(dirname "$program_binary")/tavik-web-engine.so"
+module="$(dirname "$E2E_BINARY")/tavik-web-engine.so"
 [ -f "$module" ] || fail "the engine module is not beside the program"
 library=$(ldd "$module" | awk '/libwebkit2gtk-4\.1/ { found = $3 } END { print found }')
 [ -n "$library" ] || fail "the engine module is not linked with the web engine"
@@ -120,16 +107,16 @@ for folder in "$library_folder/webkit2gtk-4.1" "$(dirname "$library_folder")/lib
 done
 [ -n "$helpers" ] || fail "the engine's helper programs were not found"
 
-rel_start_service
+start_service sample
 # An empty folder over the helpers' one, for the program alone.
-rel_start_program unshare --mount --propagation private \
+start_program_via_proxy unshare --mount --propagation private \
   sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$helpers"
 check_no_engine "helpers missing"
 
 # The program copied somewhere without its module.
-mkdir -p "$work/alone/bin"
-cp "$program_binary" "$work/alone/bin/tavik-search"
-program_binary="$work/alone/bin/tavik-search"
-: >"$service_log"
-rel_start_program
+mkdir -p "$E2E_TMP/alone/bin"
+cp "$E2E_BINARY" "$E2E_TMP/alone/bin/tavik-search"
+E2E_BINARY="$E2E_TMP/alone/bin/tavik-search"
+: >"$SERVICE_LOG"
+start_program_via_proxy
 check_no_engine "module missing"

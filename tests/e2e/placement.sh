@@ -2,7 +2,7 @@
 # The search window comes up centred on the whole screen with its fixed outer
 # size of 529x223, frame and title bar included, on screens of several sizes.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 check_placement() {
   local size=$1 expected=$2

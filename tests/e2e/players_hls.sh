@@ -7,9 +7,7 @@
 # shows its moving picture on the whole screen and Esc gives the window back
 # exactly; the search after them works.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/pages.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/players.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 check_players() {
   players_start

@@ -4,25 +4,10 @@
 # that never gets an answer (__hang__) does not hold up the others.
 set -euo pipefail
 
-service="${TAVIK_BUILD_DIR:?TAVIK_BUILD_DIR must name the build directory}/tools/sample_service/sample-search-service"
-work=$(mktemp -d)
-service_pid=""
-hang_pid=""
-cleanup() {
-  [ -n "$hang_pid" ] && kill "$hang_pid" 2>/dev/null || true
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-"$service" --port 0 --log "$work/requests.log" >"$work/stdout" 2>"$work/stderr" &
-service_pid=$!
-for _ in $(seq 100); do grep -q '^port ' "$work/stdout" && break; sleep 0.05; done
-port=$(awk '$1 == "port" { print $2; exit }' "$work/stdout")
-[ -n "$port" ] || fail "the service printed no port: $(cat "$work/stderr")"
+start_service sample
+port=$SERVICE_PORT
 
 # Sends a request line exactly as given (curl would tidy some of these targets)
 # and stores the whole answer.
@@ -34,24 +19,24 @@ raw_request() {
 }
 
 # True when the log has a line "<time> GET <target> Host=<host>" with these exact bytes.
-logged() {
+logged_with_host() {
   awk -v target="$1" -v host="Host=$2" \
     '$1 ~ /^[0-9]+$/ && $2 == "GET" && $3 == target && $4 == host { found = 1 } END { exit !found }' \
-    "$work/requests.log"
+    "$SERVICE_LOG"
 }
 
 chinese=$(printf '\xD6\xD0\xCE\xC4' | iconv -f GBK -t UTF-8)
 
 # 1. The program's request through http_proxy: absolute form, percent-encoded GB18030.
 target='http://so.tavik.example/so.asp?k=%D6%D0%CE%C4%20A%26B'
-curl -sS -m 10 -x "http://127.0.0.1:$port" -D "$work/headers" -o "$work/body" "$target"
-grep -q '^HTTP/1.1 200' "$work/headers" || fail "proxy request: $(head -1 "$work/headers")"
-grep -qi '^Content-Type: text/html; charset=gbk' "$work/headers" || fail "proxy request: no gbk charset"
-grep -q '<meta charset="gbk">' "$work/body" || fail "proxy request: no meta charset"
+curl -sS -m 10 -x "http://127.0.0.1:$port" -D "$E2E_TMP/headers" -o "$E2E_TMP/body" "$target"
+grep -q '^HTTP/1.1 200' "$E2E_TMP/headers" || fail "proxy request: $(head -1 "$E2E_TMP/headers")"
+grep -qi '^Content-Type: text/html; charset=gbk' "$E2E_TMP/headers" || fail "proxy request: no gbk charset"
+grep -q '<meta charset="gbk">' "$E2E_TMP/body" || fail "proxy request: no meta charset"
 # (grep reads a file: grep -q in a pipe can end iconv with SIGPIPE, failing under pipefail)
-iconv -f GBK -t UTF-8 "$work/body" >"$work/page"
-grep -qF "$chinese A&amp;B" "$work/page" || fail "proxy request: name not in page"
-logged "$target" so.tavik.example || fail "proxy request: log lacks the raw target and host"
+iconv -f GBK -t UTF-8 "$E2E_TMP/body" >"$E2E_TMP/page"
+grep -qF "$chinese A&amp;B" "$E2E_TMP/page" || fail "proxy request: name not in page"
+logged_with_host "$target" so.tavik.example || fail "proxy request: log lacks the raw target and host"
 echo "ok: proxy request"
 
 # 2. Targets as the program sends typed text, unencoded: target | name as the page shows it.
@@ -65,19 +50,19 @@ cases=(
 )
 for case in "${cases[@]}"; do
   target=${case%%|*} name=${case#*|}
-  raw_request "$target" "$work/answer"
-  head -1 "$work/answer" | grep -q '^HTTP/1.1 200' || fail "$target: $(head -1 "$work/answer")"
-  iconv -f GBK -t UTF-8 "$work/answer" >"$work/page"
-  grep -qF "$name" "$work/page" || fail "$target: '$name' not in page"
-  logged "$target" so.tavik.example || fail "$target: not logged byte for byte"
+  raw_request "$target" "$E2E_TMP/answer"
+  head -1 "$E2E_TMP/answer" | grep -q '^HTTP/1.1 200' || fail "$target: $(head -1 "$E2E_TMP/answer")"
+  iconv -f GBK -t UTF-8 "$E2E_TMP/answer" >"$E2E_TMP/page"
+  grep -qF "$name" "$E2E_TMP/page" || fail "$target: '$name' not in page"
+  logged_with_host "$target" so.tavik.example || fail "$target: not logged byte for byte"
   echo "ok: $target"
 done
 
 # 3. A hanging request stays unanswered while the next one is answered.
 curl -sS -m 60 -o /dev/null "http://127.0.0.1:$port/so.asp?k=__hang__" 2>/dev/null &
 hang_pid=$!
-for _ in $(seq 100); do logged "/so.asp?k=__hang__" "127.0.0.1:$port" && break; sleep 0.05; done
-logged "/so.asp?k=__hang__" "127.0.0.1:$port" || fail "__hang__ request not received"
+E2E_PIDS+=("$hang_pid")
+wait_until 5 logged_with_host "/so.asp?k=__hang__" "127.0.0.1:$port" || fail "__hang__ request not received"
 status=$(curl -sS -m 10 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/so.asp?k=after")
 [ "$status" = 200 ] || fail "request after __hang__: status $status"
 kill -0 "$hang_pid" 2>/dev/null || fail "__hang__ was answered"
@@ -85,7 +70,7 @@ echo "ok: __hang__ does not block"
 
 # 4. Media files: the Content-Type by extension, single byte ranges as media
 #    players ask for them, and nothing outside the media folder.
-media="$TAVIK_BUILD_DIR/tools/sample_service/media"
+media="$E2E_BUILD_DIR/tools/sample_service/media"
 size=$(stat -c %s "$media/clip.mp4")
 # path | Range header | status | Content-Type | first byte | last byte (of the file)
 media_cases=(
@@ -108,18 +93,18 @@ for case in "${media_cases[@]}"; do
   IFS='|' read -r path range want_status want_type first last <<<"$case"
   headers=()
   [ -n "$range" ] && headers=(-H "Range: $range")
-  status=$(curl -sS -m 10 --path-as-is "${headers[@]}" -D "$work/headers" -o "$work/body" -w '%{http_code}' \
+  status=$(curl -sS -m 10 --path-as-is "${headers[@]}" -D "$E2E_TMP/headers" -o "$E2E_TMP/body" -w '%{http_code}' \
     "http://127.0.0.1:$port$path")
   [ "$status" = "$want_status" ] || fail "$path $range: status $status, expected $want_status"
   if [ -n "$want_type" ]; then
-    grep -qi "^Content-Type: $want_type"$'\r'"\$" "$work/headers" || fail "$path: $(grep -i '^Content-Type' "$work/headers")"
+    grep -qi "^Content-Type: $want_type"$'\r'"\$" "$E2E_TMP/headers" || fail "$path: $(grep -i '^Content-Type' "$E2E_TMP/headers")"
   fi
   if [ -n "$first" ]; then
-    cmp -s "$work/body" <(tail -c +$((first + 1)) "$media/clip.mp4" | head -c $((last - first + 1))) ||
+    cmp -s "$E2E_TMP/body" <(tail -c +$((first + 1)) "$media/clip.mp4" | head -c $((last - first + 1))) ||
       fail "$path $range: not bytes $first-$last of the file"
-    [ "$status" = 206 ] && { grep -qi "^Content-Range: bytes $first-$last/$size" "$work/headers" ||
-      fail "$path $range: $(grep -i '^Content-Range' "$work/headers")"; }
+    [ "$status" = 206 ] && { grep -qi "^Content-Range: bytes $first-$last/$size" "$E2E_TMP/headers" ||
+      fail "$path $range: $(grep -i '^Content-Range' "$E2E_TMP/headers")"; }
   fi
-  [ "$status" = 416 ] && { grep -qi "^Content-Range: bytes \*/$size" "$work/headers" || fail "416 without the size"; }
+  [ "$status" = 416 ] && { grep -qi "^Content-Range: bytes \*/$size" "$E2E_TMP/headers" || fail "416 without the size"; }
   echo "ok: $path ${range:-(whole)} → $status"
 done

@@ -2,24 +2,48 @@
 # Web content runs confined by bubblewrap, and a session with a search leaves
 # nothing behind in the user's folders: no cookies, cache or local storage.
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
-home="$work/home"
-runtime_dir="$work/runtime"
+# A stand-in search service whose page keeps everything a page can keep: a
+# lasting cookie, local storage, an IndexedDB database and a response that may
+# be cached for a year. When the page has stored it all it requests /stored.
+start_storing_service() {
+  local page
+  page=$(cat <<'PAGE'
+<!DOCTYPE html><html><head><meta charset="utf-8"><title>stored</title><script>
+      function store() {
+        document.cookie = "seen=1; max-age=31536000; path=/";
+        localStorage.setItem("seen", "1");
+        var opening = indexedDB.open("visits", 1);
+        opening.onupgradeneeded = function () { opening.result.createObjectStore("visits"); };
+        opening.onsuccess = function () {
+          var writing = opening.result.transaction("visits", "readwrite");
+          writing.objectStore("visits").put(1, "seen");
+          writing.oncomplete = function () { new Image().src = "/stored?all"; };
+        };
+      }
+    </script></head><body onload="store()"><p>stored</p></body></html>
+PAGE
+  )
+  start_service stand-in fixed \
+    $'Content-Type: text/html; charset=utf-8\r\nSet-Cookie: visitor=1; Max-Age=31536000; Path=/\r\nCache-Control: public, max-age=31536000\r\n' "$page"
+}
+
+home="$E2E_TMP/fresh-home"
+runtime_dir="$E2E_TMP/fresh-runtime"
 mkdir -p "$home" "$runtime_dir"
 chmod 700 "$runtime_dir"
 
-rel_start_storing_service
+start_storing_service
 # A fresh user: every per-user folder of the desktop under one empty home.
 # The runtime folder holds sockets only while the program runs; it is outside.
 # The desktop's session bus is there before the program, as in a real session
 # (else the first use of the bus would start one and note it in the home).
-rel_start_program dbus-run-session -- env HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
+start_program_via_proxy dbus-run-session -- env HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
   XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$runtime_dir"
-rel_search "sandbox test"
-wait_for 20 logged "so.asp?k=sandbox%20test" || fail "the search did not reach the service"
-wait_for 20 logged "/stored?all" || fail "the page did not store its data: $(cat "$service_log")"
+search "sandbox test"
+wait_until 20 logged "so.asp?k=sandbox%20test" || fail "the search did not reach the service"
+wait_until 20 logged "/stored?all" || fail "the page did not store its data: $(cat "$SERVICE_LOG")"
 
 # 1. The web process is a child of bwrap, in a pid namespace of its own.
 web_process=$(helper_pid WebKitWebProcess) || fail "no web process found under the program"
@@ -30,22 +54,22 @@ pid_levels=$(awk '$1 == "NSpid:" { print NF - 1 }' "/proc/$web_process/status")
 echo "ok: the web process runs inside bwrap"
 
 # 2. What the page stored stays in memory and goes with the program.
-rel_close_with_escape 5
-[ "$close_result" = 0 ] || fail "Esc: program ended with '$close_result'"
+close_with_escape 5
+[ "$E2E_STATUS" = 0 ] || fail "Esc: program ended with '$E2E_STATUS'"
 left=$(cd "$home" && find . -mindepth 1 | sort)
 [ -z "$left" ] || fail "files left in the fresh home: $left"
 echo "ok: nothing written to the user's folders"
 
 # 3. Where bwrap cannot run (here: replaced by a program that always fails),
 # pages are shown unconfined rather than not at all.
-rel_stop_service
-rel_start_service
-rel_start_program unshare --mount --propagation private \
+stop_service
+start_service sample
+start_program_via_proxy unshare --mount --propagation private \
   sh -c 'mount --bind /bin/false /usr/bin/bwrap && exec "$@"' sh
-rel_search "no bwrap"
-wait_for 20 logged "so.asp?k=no%20bwrap" || fail "without bwrap: the search did not reach the service"
-wait_for 20 logged "page=results" || fail "without bwrap: the results page did not run"
-grep -q "unconfined" "$work/program.err" || fail "without bwrap: no word of running unconfined"
-rel_close_with_escape 5
-[ "$close_result" = 0 ] || fail "without bwrap: program ended with '$close_result'"
+search "no bwrap"
+wait_until 20 logged "so.asp?k=no%20bwrap" || fail "without bwrap: the search did not reach the service"
+wait_until 20 logged "page=results" || fail "without bwrap: the results page did not run"
+grep -q "unconfined" "$E2E_PROGRAM_LOG" || fail "without bwrap: no word of running unconfined"
+close_with_escape 5
+[ "$E2E_STATUS" = 0 ] || fail "without bwrap: program ended with '$E2E_STATUS'"
 echo "ok: without a working bwrap pages run unconfined"

@@ -14,8 +14,7 @@ if [ -z "${SCREEN_READER_SESSION:-}" ]; then
   export SCREEN_READER_SESSION=1
   exec dbus-run-session -- bash "$0" "$@"
 fi
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/search.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 LISTENER=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/lib/orca_listener.py")
 # Seconds to wait for each thing Orca should say: a page load and Orca's own
@@ -23,7 +22,7 @@ LISTENER=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/lib/orca_listener.py"
 HEARING_TIME=30
 FILM=Tom
 PAGE_TITLE="$FILM - 影视搜索结果"
-WINDOW_READING='Tavik高清在线电影搜索工具  tavik.example frame\.'
+WINDOW_READING="${E2E_TITLE//./\\.} frame\\."
 EDIT_BOX_READING='^请输入需要搜索电影的名称：⏎搜索出来的资源支持在线观看 text\.'
 PICTURES=(
   "使用步骤一：在输入框中输入电影名称，点击“搜索”，再点击窗口的最大化按钮"
@@ -81,7 +80,7 @@ stop_orca() {
   wait "$ORCA_PID" 2>/dev/null || true
   ORCA_PID=
 }
-trap 'stop_orca; e2e_cleanup' EXIT
+at_exit stop_orca
 
 said_so_far() { "${LISTENER[@]}" count "$ORCA_DEBUG"; }
 
@@ -105,10 +104,8 @@ check_with_orca() {
   private_home
   start_speech
   start_orca
-  search_start_service "$E2E_TMP"
-  E2E_PIDS+=("$SEARCH_SERVICE_PID")
-  start_program -u no_proxy -u NO_PROXY http_proxy="http://127.0.0.1:$SEARCH_PORT" \
-    GIO_USE_PROXY_RESOLVER=libproxy
+  start_service sample
+  start_program_via_proxy
   hear 0 "$WINDOW_READING" "$EDIT_BOX_READING"
 
   press Tab '^搜索 push button\.$'
@@ -126,7 +123,7 @@ check_with_orca() {
   # The finished search is heard, and the focus stays on 搜索: the next Tab
   # goes into the view, which reads as the page's document frame.
   press space "^网页已载入：$PAGE_TITLE\.\$"
-  grep -q "so.asp?k=$FILM" "$SEARCH_WORK/requests.log" || fail "the search did not reach the service"
+  grep -q "so.asp?k=$FILM" "$SERVICE_LOG" || fail "the search did not reach the service"
   press Tab "^$PAGE_TITLE document frame\.\$"
   press Tab ' link\.$'
   press shift+Tab '^搜索 push button\.$'

@@ -7,13 +7,13 @@
 # test library. The display tests, which link all that, show that the check
 # would see it.
 set -euo pipefail
-binary=${TAVIK_BINARY:?TAVIK_BINARY must name the program}
-build=${TAVIK_BUILD_DIR:?TAVIK_BUILD_DIR must name the build directory}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+binary=$E2E_BINARY
+build=$E2E_BUILD_DIR
 engine_module=$build/tavik-web-engine.so
 test_program=$build/tests/display_tests
 test_support=$build/tests/libtavik_test_support.a
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v nm >/dev/null || fail "nm is needed"
 command -v readelf >/dev/null || fail "readelf is needed"
 

@@ -6,8 +6,7 @@
 # the pointer has left after a click that opened it. The browser gets the
 # person's environment, not what the program set for itself.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/site_link.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 e2e_dispatch "$@"
 
 # name | types the recorder claims | types it is the default for | the

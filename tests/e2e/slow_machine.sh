@@ -4,10 +4,8 @@
 # process for most of every spell (SIGSTOP, SIGCONT), as a busy machine holds
 # it back. One that stops answering for good is still replaced.
 set -euo pipefail
-source "${TAVIK_SOURCE_DIR:?TAVIK_SOURCE_DIR must name the source directory}/tests/e2e/lib/reliability.bash"
-rel_setup
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
-web_process() { helper_pid WebKitWebProcess; }
 results_count() { count_logged "page=results"; }
 
 # Holds the process back 1.5 s of every 1.6 s, the given number of times:
@@ -23,35 +21,35 @@ starve() {
   done
 }
 
-rel_start_service
-rel_start_program
-rel_search "first"
-wait_for 20 eval '[ "$(results_count)" -ge 1 ]' || fail "the first results page did not load"
+start_service sample
+start_program_via_proxy
+search "first"
+wait_until 20 eval '[ "$(results_count)" -ge 1 ]' || fail "the first results page did not load"
 process=$(web_process) || fail "no web process"
 
 # Starved: its recent answers came late, so a search written while it is held
 # back a while (longer than a page that had answered at once is given) waits
 # for it.
 starve "$process" 4
-rel_activate
-click_at "$edit_box_x" "$edit_box_y"
+activate "$E2E_WIN"
+click_control edit
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 20 "while_starved"
 kill -STOP "$process"
-click_at "$search_button_x" "$search_button_y"
+click_control button
 sleep 0.8
 kill -CONT "$process" 2>/dev/null || true # gone when the search ended it
-wait_for 20 logged "so.asp?k=while_starved" || fail "the search made while starved did not reach the service"
+wait_until 20 logged "so.asp?k=while_starved" || fail "the search made while starved did not reach the service"
 [ "$(web_process)" = "$process" ] || fail "the search ended a web process that was only slow"
 echo "ok: a slow but healthy web process keeps its page's search"
 
 # The same process, stopped for good: the search still goes through, in a
 # fresh process (the positive control of the check above).
 kill -STOP "$process"
-rel_search "after_it_stopped"
-wait_for 20 logged "so.asp?k=after_it_stopped" || fail "the search after the process stopped did not reach the service"
-wait_for 10 eval '! kill -0 "$process" 2>/dev/null' || fail "the stopped process $process still runs"
+search "after_it_stopped"
+wait_until 20 logged "so.asp?k=after_it_stopped" || fail "the search after the process stopped did not reach the service"
+wait_until 10 eval '! kill -0 "$process" 2>/dev/null' || fail "the stopped process $process still runs"
 echo "ok: a process that stops answering is replaced"
 
-rel_close_with_escape 5
-[ "$close_result" = 0 ] || fail "Esc at the end ended the program with '$close_result'"
+close_with_escape 5
+[ "$E2E_STATUS" = 0 ] || fail "Esc at the end ended the program with '$E2E_STATUS'"

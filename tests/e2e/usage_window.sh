@@ -7,41 +7,16 @@
 # again; and its picture boxes are stacked as described (picture 3 on top, the
 # hyperlink box over picture 2's box, a face-coloured line under picture 1).
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$(dirname "${BASH_SOURCE[0]}")/lib/search.bash"
-# A command that fails outside a check (xdotool, xprop) ends the script: say which.
-set -o errtrace
-trap 'e2e_status=$?; [ "$BASH_SUBSHELL" -gt 0 ] || echo "FAIL: line $LINENO: \"$BASH_COMMAND\" exited with status $e2e_status" >&2' ERR
-
-USAGE_TITLE='使用说明'
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 USAGE_W=833 USAGE_H=577
-# "使用说明" is at (440, 8), 72x24, in the search window's client area.
-USAGE_BUTTON_X=476 USAGE_BUTTON_Y=20
 FACE='246 245 244' # #f6f5f4
-# How long the title bar's move may take to show, and so how long a request
-# that must not change the frame's size is watched.
-readonly change_bound=5
 
-# find_usage_window PID: the id of the process's window titled "使用说明".
-find_usage_window() {
-  local id
-  for id in $(xdotool search --all --pid "$1" --name "$USAGE_TITLE" 2>/dev/null); do
-    if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$USAGE_TITLE" ] && window_is_viewable "$id"; then
-      echo "$id"
-      return 0
-    fi
-  done
-  return 1
-}
-usage_window_gone() { ! find_usage_window "$E2E_PID" >/dev/null; }
 
 # Clicks "使用说明" in the search window and sets USAGE_WIN once the window is
 # up (framed, when there is a window manager) and painted.
 open_usage_window() {
   activate "$E2E_WIN"
-  local x y
-  read -r x y < <(client_to_screen "$E2E_WIN" "$USAGE_BUTTON_X" "$USAGE_BUTTON_Y")
-  xdotool mousemove "$x" "$y" click 1
+  click_control usage
   wait_until 15 find_usage_window "$E2E_PID" >/dev/null || fail "a click on 使用说明 opened no usage window"
   USAGE_WIN=$(find_usage_window "$E2E_PID")
   if wm_running; then
@@ -150,26 +125,12 @@ check_frame_properties() {
   sleep 0.5
   frame_is "$USAGE_WIN" "95 95 $USAGE_W $USAGE_H" ||
     fail "asking to maximise changed the usage window to $(frame_geometry "$USAGE_WIN")"
-  local grips=(
-    "bottom-right-corner $((95 + USAGE_W - 1)) $((95 + USAGE_H - 1)) 60 50"
-    "left-edge           95 $((95 + USAGE_H / 2)) -50 0"
+  drags_leave_size "$USAGE_WIN" \
+    "bottom-right-corner $((95 + USAGE_W - 1)) $((95 + USAGE_H - 1)) 60 50" \
+    "left-edge           95 $((95 + USAGE_H / 2)) -50 0" \
     "bottom-edge         $((95 + USAGE_W / 2)) $((95 + USAGE_H - 1)) 0 50"
-  )
-  local row name x y dx dy
-  for row in "${grips[@]}"; do
-    read -r name x y dx dy <<<"$row"
-    activate "$USAGE_WIN"
-    drag "$x" "$y" "$dx" "$dy"
-    frame_size_is "$USAGE_WIN" "$USAGE_W $USAGE_H" ||
-      fail "dragging the $name by $dx,$dy resized the usage window: $(frame_geometry "$USAGE_WIN")"
-  done
-  holds_for "$change_bound" frame_size_is "$USAGE_WIN" "$USAGE_W $USAGE_H" ||
-    fail "after the maximise request and the drags the usage window changed to $(frame_geometry "$USAGE_WIN")"
   # The title bar still moves it, which shows that the drags reach the frame.
-  read -r x y _ < <(frame_geometry "$USAGE_WIN")
-  drag $((x + 200)) $((y + 5)) 40 30
-  wait_until "$change_bound" frame_is "$USAGE_WIN" "$((x + 40)) $((y + 30)) $USAGE_W $USAGE_H" ||
-    fail "dragging the title bar by 40,30 gave $(frame_geometry "$USAGE_WIN")"
+  title_bar_moves "$USAGE_WIN" 40 30
   note "not resizable by dragging; movable by its title bar"
 }
 
@@ -178,13 +139,11 @@ check_frame_properties() {
 # On 1600x1200 the search window's 搜索 is clear of the usage window once that
 # is moved to the top-left corner, so clicks can reach the disabled window.
 check_modal() {
-  search_start_service "$E2E_TMP"
-  E2E_PIDS+=("$SEARCH_SERVICE_PID") # ended with the program when the check ends
-  start_program -u no_proxy -u NO_PROXY http_proxy="http://127.0.0.1:$SEARCH_PORT" GIO_USE_PROXY_RESOLVER=libproxy
-  activate "$E2E_WIN"
+  start_service sample
+  start_program_via_proxy
   local button_x button_y edit_x edit_y
-  read -r button_x button_y < <(client_to_screen "$E2E_WIN" "$SEARCH_BUTTON_X" "$SEARCH_BUTTON_Y")
-  read -r edit_x edit_y < <(client_to_screen "$E2E_WIN" "$SEARCH_EDIT_X" "$SEARCH_EDIT_Y")
+  read -r button_x button_y < <(client_to_screen "$E2E_WIN" "$(control_x button)" "$(control_y button)")
+  read -r edit_x edit_y < <(client_to_screen "$E2E_WIN" "$(control_x edit)" "$(control_y edit)")
   xdotool mousemove "$edit_x" "$edit_y" click 1
   xdotool type --delay 20 abc
   sleep 0.3
@@ -212,8 +171,8 @@ check_modal() {
     xdotool key Return space
     xdotool mousemove "$button_x" "$button_y" click 1
     sleep 2
-    [ "$(search_count_prefix "$SEARCH_PREFIX")" -eq "$searches" ] ||
-      fail "a click on 搜索 searched while the usage window was open: $(cat "$SEARCH_WORK/requests.log")"
+    [ "$(count_requests_prefix "$SEARCH_PREFIX")" -eq "$searches" ] ||
+      fail "a click on 搜索 searched while the usage window was open: $(cat "$SERVICE_LOG")"
     find_usage_window "$E2E_PID" >/dev/null || fail "input to the search window closed the usage window"
 
     close_usage_window "$how"
@@ -221,12 +180,12 @@ check_modal() {
     activate "$E2E_WIN"
     xdotool mousemove "$button_x" "$button_y" click 1
     searches=$((searches + 1))
-    search_wait_count "${SEARCH_PREFIX}abc" "$searches" 10 ||
-      fail "after closing the usage window with $how, a click on 搜索 gave no search for 'abc': $(cat "$SEARCH_WORK/requests.log")"
+    wait_requests "${SEARCH_PREFIX}abc" "$searches" 10 ||
+      fail "after closing the usage window with $how, a click on 搜索 gave no search for 'abc': $(cat "$SERVICE_LOG")"
     note "$how: closed, no search while open, search window works again"
   done
-  [ "$(search_count_prefix "$SEARCH_PREFIX")" -eq "$searches" ] ||
-    fail "other searches than those for 'abc': $(cat "$SEARCH_WORK/requests.log")"
+  [ "$(count_requests_prefix "$SEARCH_PREFIX")" -eq "$searches" ] ||
+    fail "other searches than those for 'abc': $(cat "$SERVICE_LOG")"
 }
 
 # A moved usage window, closed and opened again, comes up centred.
@@ -290,13 +249,12 @@ mismatches() {
     END { print n + 0 }' "$2" "$1"
 }
 
-# colour_count PIXELS "R G B" TOLERANCE: pixels within TOLERANCE of the colour.
-colour_count() {
-  awk -v colour="$2" -v tolerance="$3" '
-    function near(a, b) { return a - b <= tolerance && b - a <= tolerance }
-    BEGIN { split(colour, k, " ") }
-    near($3, k[1]) && near($4, k[2]) && near($5, k[3]) { n++ }
-    END { print n + 0 }' "$1"
+# face_pixels SHOT X Y W H: pixels of the usage window's client box in the
+# face colour exactly.
+face_pixels() {
+  local x y
+  read -r x y < <(client_to_screen "$USAGE_WIN" "$2" "$3")
+  colour_count "$1" "$x" "$y" "$4" "$5" "$FACE" 0
 }
 
 check_pixels() {
@@ -338,21 +296,18 @@ check_pixels() {
   # Picture 3 is 445 pixels wide in a 464-pixel box: its background strip from
   # x 821 shows as far as the client area reaches.
   if [ "$cw" -gt 822 ]; then
-    client_pixels "$shot" 821 152 $((cw - 821)) 232 >"$dir/strip.txt"
-    [ "$(colour_count "$dir/strip.txt" "$FACE" 0)" -eq "$(wc -l <"$dir/strip.txt")" ] ||
+    [ "$(face_pixels "$shot" 821 152 $((cw - 821)) 232)" -eq $(((cw - 821) * 232)) ] ||
       fail "the strip right of usage picture 3 (x 821-$((cw - 1))) is not all face colour"
   fi
 
   # Client row 239, x 0-375: the bottom row of 图片框1 that its picture (247
   # rows from y -8) leaves uncovered, in the face colour.
   client_pixels "$shot" 0 239 376 1 >"$dir/row.txt"
-  [ "$(colour_count "$dir/row.txt" "$FACE" 0)" -eq 376 ] ||
+  [ "$(face_pixels "$shot" 0 239 376 1)" -eq 376 ] ||
     fail "client row 239, x 0-375, is not all #f6f5f4: $(awk '$3" "$4" "$5 != "246 245 244"' "$dir/row.txt" | head -5 | tr '\n' ';')"
   # ...between two pictures: the rows just above and below are not plain face colour.
-  client_pixels "$shot" 0 238 376 1 >"$dir/above.txt"
-  [ "$(colour_count "$dir/above.txt" "$FACE" 0)" -lt 300 ] || fail "client row 238 is mostly face colour: picture 1 is missing"
-  client_pixels "$shot" 0 240 376 1 >"$dir/below-row.txt"
-  [ "$(colour_count "$dir/below-row.txt" "$FACE" 0)" -lt 300 ] || fail "client row 240 is mostly face colour: picture 2 is missing"
+  [ "$(face_pixels "$shot" 0 238 376 1)" -lt 300 ] || fail "client row 238 is mostly face colour: picture 1 is missing"
+  [ "$(face_pixels "$shot" 0 240 376 1)" -lt 300 ] || fail "client row 240 is mostly face colour: picture 2 is missing"
 
   # 超级链接框1 (464..695, 416..439) lies over 图片框2 at x 464-479: only the
   # hyperlink box's face-coloured background and its blue text are seen there.

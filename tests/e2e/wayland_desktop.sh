@@ -9,9 +9,7 @@
 # one and fails. Under weston, whose frame the window learns nothing of, the
 # client area is as narrow.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/lib/common.bash"
-source "$E2E_SOURCE_DIR/tests/e2e/lib/search.bash"
-source "$E2E_SOURCE_DIR/tests/e2e/lib/wayland.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
 # The program as a GNOME session starts it: the desktop named, its proxy
 # taken from GNOME's settings only.
@@ -25,8 +23,8 @@ search_reaches_service() {
   activate "$E2E_WIN"
   xdotool type --delay 15 -- "$name"
   xdotool key Tab space
-  search_wait_count "$target" 1 20 ||
-    fail "the search for '$name' did not reach the service: $(cat "$SEARCH_WORK/requests.log")"
+  wait_requests "$target" 1 20 ||
+    fail "the search for '$name' did not reach the service: $(cat "$SERVICE_LOG")"
   note "search for '$name' reached the service through GNOME's proxy setting"
 }
 
@@ -39,9 +37,8 @@ escape_ends_program() {
 }
 
 check_gnome() {
-  search_start_service "$E2E_TMP"
-  E2E_PIDS+=("$SEARCH_SERVICE_PID")
-  gnome_proxy "$SEARCH_PORT"
+  start_service sample
+  gnome_proxy "$SERVICE_PORT"
   start_program "${GNOME_SESSION_ENV[@]}"
 
   # Centred by its described outer size, 529x223: (1024-529)/2, (768-223)/2.
@@ -78,9 +75,8 @@ client_width_is() { [ "$(client_width "$1")" = "$2" ]; }
 # Xwayland all the same, and its web engine, which gets the person's
 # environment, still loads the search.
 check_wayland_backend() {
-  search_start_service "$E2E_TMP"
-  E2E_PIDS+=("$SEARCH_SERVICE_PID")
-  gnome_proxy "$SEARCH_PORT"
+  start_service sample
+  gnome_proxy "$SERVICE_PORT"
   start_program "${GNOME_SESSION_ENV[@]}" GDK_BACKEND=wayland
   note "GDK_BACKEND=wayland: window $E2E_WIN at $(frame_geometry "$E2E_WIN")"
   search_reaches_service backend

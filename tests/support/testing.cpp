@@ -7,6 +7,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -261,6 +262,14 @@ std::string dismiss_message_box() {
         return text;
     }
     return {};
+}
+
+void answer_message_box_when_open() {
+    run_after(20, [] {
+        std::string text = dismiss_message_box();
+        if (text.empty()) return answer_message_box_when_open();
+        std::fprintf(stderr, "message box: %s\n", text.c_str());
+    });
 }
 
 namespace {

@@ -94,6 +94,11 @@ void minimise(const WindowDescription& window, bool minimised);
 // text, UTF-8; "" when no message box is open.
 std::string dismiss_message_box();
 
+// Answers the message box as soon as one is open (looking every 20 ms) and
+// writes its text to stderr as "message box: <text>", for the parent of a
+// death test to read.
+void answer_message_box_when_open();
+
 // The window's client area as the toolkit paints it (the web view's page aside).
 // Throws std::out_of_range for a pixel outside it.
 Rgb pixel_at(const WindowDescription& window, int x, int y);

@@ -3,24 +3,12 @@
 # program pointed at it as its proxy, and the checks of one row: the page
 # plays, a seek back lands and plays on, and, for a row that looks at the
 # screen, the player's own fullscreen shows the moving picture on the whole
-# screen and Esc gives the window back exactly. Source after common.bash and
-# pages.bash.
+# screen and Esc gives the window back exactly. Loaded by e2e.bash.
 source "$(dirname "${BASH_SOURCE[0]}")/player_pages.bash"
 
 PLAYERS_SITE=$E2E_TMP/site
 # The media, made at build time (tests/CMakeLists.txt: player_media).
 PLAYERS_MEDIA=$E2E_BUILD_DIR/tests/player_media
-
-# players_wait SECONDS COMMAND...: true as soon as COMMAND is, by the clock (on
-# a loaded machine each look takes a while, so tries would stretch the wait).
-players_wait() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 
 # players_start: media, pages' scripts, the site and the program, its window
 # in front and maximised, so that the player and the strip below it are in view.
@@ -30,13 +18,9 @@ players_start() {
   # (links, in folders of the site's own: a live row marks its start in live/)
   cp -rs "$(cd "$PLAYERS_MEDIA" && pwd)/." "$PLAYERS_SITE" || fail "the media cannot be linked"
   player_pages_install "$PLAYERS_SITE" || fail "the players are not in the build"
-  : >"$PAGES_LOG"
-  start_stand_in_service "$E2E_TMP/site" --keep-alive --log "$PAGES_LOG" --log-as target \
-    script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$PLAYERS_SITE" ||
-    fail "the stand-in site printed no port: $(cat "$E2E_TMP/site.err")"
-  E2E_PIDS+=("$LISTENER_PID")
-  PAGES_PORT=$LISTENER_PORT
-  pages_program
+  start_service stand-in --keep-alive --log-as target \
+    script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$PLAYERS_SITE"
+  start_program_via_proxy
   activate "$E2E_WIN"
   maximise "$E2E_WIN"
   wait_until 15 client_fills_screen "$E2E_WIN" || fail "the window does not maximise"
@@ -44,9 +28,9 @@ players_start() {
 
 # players_field ROW FIELD [PHASE]: FIELD of ROW's latest report (in PHASE).
 players_field() {
-  grep -a "^/report?row=$1&phase=${3:-}" "$PAGES_LOG" | tail -n 1 | tr '&' '\n' | sed -n "s/^$2=//p"
+  grep -a "^/report?row=$1&phase=${3:-}" "$SERVICE_LOG" | tail -n 1 | tr '&' '\n' | sed -n "s/^$2=//p"
 }
-players_last() { grep -a "^/report?row=$1&" "$PAGES_LOG" | tail -n 1 | sed 's/^.report?//'; }
+players_last() { grep -a "^/report?row=$1&" "$SERVICE_LOG" | tail -n 1 | sed 's/^.report?//'; }
 
 # The page has played and sought: its reports since the seek. (The page seeks
 # only once it has played PLAY_FOR seconds with a picture and no error.)
@@ -55,14 +39,14 @@ players_sought() { [ -n "$(players_field "$1" target seek)" ]; }
 # The seek back landed: a report after it at the target (within 0.8 s of it,
 # which playing on from before the seek never comes back to) ...
 players_landed() {
-  grep -a "^/report?row=$1&phase=seek" "$PAGES_LOG" | tr '&' ' ' | awk '
+  grep -a "^/report?row=$1&phase=seek" "$SERVICE_LOG" | tr '&' ' ' | awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
     v["t"] >= v["target"] - 0.05 && v["t"] <= v["target"] + 0.8 { found = 1 }
     END { exit !found }'
 }
 # ... and then it plays on: 1 s past the target, not paused, no error.
 players_plays_on() {
-  grep -a "^/report?row=$1&phase=seek" "$PAGES_LOG" | tr '&' ' ' | awk '
+  grep -a "^/report?row=$1&phase=seek" "$SERVICE_LOG" | tr '&' ' ' | awk '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
     v["t"] >= v["target"] + 1 && v["paused"] == 0 && v["error"] == "0" { found = 1 }
     END { exit !found }'
@@ -73,7 +57,7 @@ players_plays_on() {
 # does not know), and its time runs on past PLAYED seconds after the page
 # asked for the seek, not paused, no error.
 players_runs_on() { # ROW PLAYED
-  grep -a "^/report?row=$1&phase=seek" "$PAGES_LOG" | tr '&' ' ' | awk -v played="$2" '
+  grep -a "^/report?row=$1&phase=seek" "$SERVICE_LOG" | tr '&' ' ' | awk -v played="$2" '
     { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
     v["played"] >= played && v["paused"] == 0 && v["error"] == "0" { found = 1 }
     END { exit !found }'
@@ -86,16 +70,16 @@ players_play() {
   local row=$1 checks=$6
   player_page "$PLAYERS_SITE" "$1" "$2" "$3" "$4" "$5"
   rm -f "$PLAYERS_SITE/live/.started"  # a live stream starts anew for each row
-  pages_search "$row"
-  players_wait 30 players_sought "$row" || fail "$row does not play: $(players_last "$row")"
+  search "$row"
+  wait_until 30 players_sought "$row" || fail "$row does not play: $(players_last "$row")"
   [ "$checks" = play ] && return 0
   if [ "$checks" = live ]; then
-    players_wait 20 players_runs_on "$row" "$(awk -v p="$5" 'BEGIN { print p + 4 }')" ||
+    wait_until 20 players_runs_on "$row" "$(awk -v p="$5" 'BEGIN { print p + 4 }')" ||
       fail "$row does not play on after the seek it asked for: $(players_last "$row")"
     return 0
   fi
-  players_wait 15 players_landed "$row" || fail "$row: the seek to $(players_field "$row" target seek) does not land: $(players_last "$row")"
-  players_wait 15 players_plays_on "$row" || fail "$row does not play on after its seek: $(players_last "$row")"
+  wait_until 15 players_landed "$row" || fail "$row: the seek to $(players_field "$row" target seek) does not land: $(players_last "$row")"
+  wait_until 15 players_plays_on "$row" || fail "$row does not play on after its seek: $(players_last "$row")"
 }
 
 # The whole screen shows a moving picture: hardly any white on it, and in its
@@ -149,16 +133,16 @@ players_fullscreen() {
   vw=$(players_field "$row" vw) vh=$(players_field "$row" vh)
   read -r x y < <(client_to_screen "$E2E_WIN" 240 355) # the strip, 40 px below the view's top
   xdotool mousemove "$x" "$y" click 1
-  players_wait 15 players_page_has "$row" 1 "$sw" "$sh" || fail "$row: no whole screen: $E2E_WHY"
+  wait_until 15 players_page_has "$row" 1 "$sw" "$sh" || fail "$row: no whole screen: $E2E_WHY"
   local deadline=$((SECONDS + 15))
   until players_screen_moves; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$row in fullscreen: $E2E_WHY"
   done
   xdotool key Escape
-  players_wait 20 frame_is "$E2E_WIN" "$frame" || fail "$row: after Esc the frame is $(frame_geometry "$E2E_WIN"), was $frame"
-  players_wait 15 players_page_has "$row" 0 "$vw" "$vh" || fail "$row: after Esc $E2E_WHY"
+  wait_until 20 frame_is "$E2E_WIN" "$frame" || fail "$row: after Esc the frame is $(frame_geometry "$E2E_WIN"), was $frame"
+  wait_until 15 players_page_has "$row" 0 "$vw" "$vh" || fail "$row: after Esc $E2E_WHY"
   [ "$(xprop -id "$E2E_WIN" _NET_WM_STATE)" = "$state" ] || fail "$row: after Esc the window's state is $(xprop -id "$E2E_WIN" _NET_WM_STATE)"
-  players_wait 10 players_top_row_as_before || fail "$row: after Esc $E2E_WHY"
+  wait_until 10 players_top_row_as_before || fail "$row: after Esc $E2E_WHY"
   process_running "$E2E_PID" || fail "$row: the program ended"
 }
 
@@ -174,8 +158,8 @@ players_table() {
     players_row "$line" || failed+=("${line%% *}")
   done
   player_page "$PLAYERS_SITE" last video clip.mp4 1 1
-  pages_search last
-  players_wait 30 players_sought last || fail "the search after the table shows no page: $(players_last last)"
+  search last
+  wait_until 30 players_sought last || fail "the search after the table shows no page: $(players_last last)"
   note "the next search plays its page"
   [ ${#failed[@]} -eq 0 ] || fail "rows that failed: ${failed[*]}"
 }
@@ -196,7 +180,7 @@ players_row() {
   # (Esc outside fullscreen would close the window)
   if xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN; then
     xdotool key Escape
-    players_wait 10 eval '! xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN' || true
+    wait_until 10 eval '! xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN' || true
   fi
   return 1
 }

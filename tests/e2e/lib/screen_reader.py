@@ -5,6 +5,9 @@ acts on them through the same interfaces. Used by tests/e2e/screen_reader.sh:
     screen_reader.py PID search TEXT          types TEXT and presses 搜索, waits for the results page
     screen_reader.py PID open-link SITE       the search window link's action; waits for "visited"
     screen_reader.py PID usage-window SITE    the usage window's controls
+    screen_reader.py PID act-behind-usage-window SITE
+                                              the search window's link and buttons acted on
+                                              behind the usage window; prints their answers
 
 Prints what a screen reader reads for each control ("# role «name»"); on a
 fault prints "FAIL: ..." and exits 1.
@@ -195,15 +198,15 @@ def check_usage_window(pid, site):
 
 
 def act_behind_usage_window(pid, site):
-    """The search window's controls, acted on while the usage window is open.
-    The bridge answers every action at once and does it later, so what they
-    did is read afterwards from the service's log and the desktop's."""
+    """The search window's controls, acted on while the usage window is open:
+    prints each action's answer ("refused" or "accepted"). What the actions
+    did, at once or later, is read afterwards from the service's log and the
+    desktop's."""
     wait_for(30, lambda: frame(pid, USAGE_TITLE), "usage window")
     window = wait_for(30, lambda: frame(pid, SEARCH_TITLE_START), "search window")
-    one(window, "link", site).queryAction().doAction(0)
-    one(window, "push button", "搜索").queryAction().doAction(0)
-    one(window, "push button", "使用说明").queryAction().doAction(0)
-    print("# behind the usage window: the actions of the link and both buttons were sent")
+    for role, name in (("link", site), ("push button", "搜索"), ("push button", "使用说明")):
+        accepted = one(window, role, name).queryAction().doAction(0)
+        print(f"# behind the usage window: {role} «{name}»: {'accepted' if accepted else 'refused'}")
 
 
 def main():

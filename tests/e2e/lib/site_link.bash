@@ -1,8 +1,7 @@
 # Helpers of the site-link scripts: a desktop database of the test's own in
 # which a recording script stands in for the user's browser, and checks of
-# the link's colours on screen. Sourced after common.bash.
+# the link's colours on screen. Loaded by e2e.bash.
 
-ADDRESS=http://tavik.example
 LINK_X=592 LINK_Y=8 LINK_W=128 LINK_H=24
 # How long a click may take to reach the handler, and so how long a click
 # that must open nothing is watched.
@@ -110,8 +109,8 @@ check_case() {
   if [ "$expect" = opened ]; then
     wait_until "$OPEN_BOUND" test -s "$dir/opened" || fail "$name: a click on the link opened nothing"
     sleep 1
-    [ "$(cat "$dir/opened")" = "$ADDRESS" ] ||
-      fail "$name: the browser was given '$(tr '\n' '|' <"$dir/opened")', expected '$ADDRESS' once"
+    [ "$(cat "$dir/opened")" = "$SITE_ADDRESS" ] ||
+      fail "$name: the browser was given '$(tr '\n' '|' <"$dir/opened")', expected '$SITE_ADDRESS' once"
     # What the program sets for its web engine stays with the program.
     ! grep -E '^(WEBKIT_DMABUF_RENDERER_FORCE_SHM|MESA_SHADER_CACHE_DISABLE|WEBKIT_WEB_RENDER_DEVICE_FILE|GDK_GL)=' "$dir/environment" ||
       fail "$name: the browser was started with the program's engine settings"

@@ -1,6 +1,6 @@
 # Running the program on a Wayland desktop, through Xwayland: GNOME's
 # compositor (mutter) or weston, headless, each in a session of its own.
-# Sourced by tests/e2e/*.sh after common.bash.
+# Loaded by e2e.bash.
 #
 # A session has its own D-Bus session bus, runtime folder and settings (dconf
 # keeps GNOME's settings under XDG_CONFIG_HOME), and its own folder of X
@@ -69,20 +69,6 @@ under_weston() {
   "$@"
 }
 x_socket_made() { [ -n "$(find /tmp/.X11-unix -name 'X*' 2>/dev/null)" ]; }
-
-# Under Xwayland the root window holds no picture of the windows: each window
-# is read by itself. window_shot WIN FILE: the window's client area.
-window_shot() {
-  rm -f "$2"
-  import -window "$1" "$2" 2>/dev/null && [ -s "$2" ] || fail "no picture of window $1 could be taken into $2"
-}
-
-# The search window's green caption is drawn: the window is up and painted.
-window_painted() {
-  local shot="$E2E_TMP/painted.png"
-  window_shot "$1" "$shot"
-  [ "$(count_pixels "$shot" 8 8 160 24 green)" -ge 15 ]
-}
 
 client_width() { client_geometry "$1" | cut -d' ' -f3; }
 

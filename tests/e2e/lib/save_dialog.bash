@@ -1,12 +1,12 @@
 # Helpers of the download scripts: a fresh home, the stand-in service of
 # download_answers.pl, and the save dialog and download window driven with
-# xdotool as a person would. Source it after reliability.bash.
+# xdotool as a person would. Loaded by e2e.bash.
 #
 # After dl_make_home: $home, $download_folder (where the dialog opens).
 # After dl_start_service: $served (the file every download serves).
 
 readonly served_marker="TAVIK-SERVED-FILE"
-readonly link_x=200 link_y=150 # in the web view's link, which fills the view
+readonly DL_LINK_X=200 DL_LINK_Y=150 # in the web view's link, which fills the view
 home=""
 download_folder=""
 served=""
@@ -14,7 +14,7 @@ served=""
 # dl_make_home [FOLDER]: a fresh home; with FOLDER, XDG_DOWNLOAD_DIR names
 # that folder of it, else the dialog opens in the home itself.
 dl_make_home() {
-  home="$work/home"
+  home="$E2E_TMP/download-home"
   rm -rf "$home"
   mkdir -p "$home/.config"
   if [ -n "${1:-}" ]; then
@@ -27,34 +27,28 @@ dl_make_home() {
 }
 
 dl_start_service() {
-  served="$work/served.bin"
+  served="$E2E_TMP/served.bin"
   { echo "$served_marker"; head -c 300000 /dev/urandom; } >"$served"
-  rel_start_stand_in "download service" \
-    script "$TAVIK_SOURCE_DIR/tests/e2e/lib/download_answers.pl" "$served"
+  start_service stand-in script "$E2E_LIB/download_answers.pl" "$served"
 }
 
 # The program with the fresh home and a session bus of its own. No desktop
 # portal: the save dialog is then GTK's own, in the program's process.
 dl_start_program() {
-  rel_start_program dbus-run-session -- env -u GTK_USE_PORTAL HOME="$home" \
+  start_program_via_proxy dbus-run-session -- env -u GTK_USE_PORTAL HOME="$home" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" "$@"
 }
 
 # A shown window of the program whose title matches the pattern.
 dl_window() {
-  xdotool search --all --onlyvisible --pid "$program_pid" --name "$1" 2>/dev/null | head -1
+  xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null | head -1
 }
 dl_window_shown() { [ -n "$(dl_window "$1")" ]; }
 dl_window_gone() { ! dl_window_shown "$1"; }
 # The search window is the program's only shown window.
 dl_only_search_window() { [ "$(shown_window_count)" -eq 1 ]; }
 
-# The colour of one pixel of the program window, e.g. "srgb(204,221,238)".
-dl_pixel() {
-  import -window "$window_id" "$work/view.png" 2>/dev/null &&
-    convert "$work/view.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
-}
 # The colour of each link page (download_answers.pl).
 link_colour() {
   case $1 in
@@ -67,27 +61,27 @@ link_colour() {
     blankmovedlink) echo "srgb(204,238,204)" ;;
   esac
 }
-link_shown() { [ "$(dl_pixel "$link_x" "$link_y")" = "$(link_colour "$1")" ]; }
+link_shown() { [ "$(window_pixel "$DL_LINK_X" "$DL_LINK_Y")" = "$(link_colour "$1")" ]; }
 
 # dl_show_page CASE: searches for the case; waits until the service has it.
 dl_show_page() {
   local before
   before=$(count_logged "so.asp?k=$1 ")
-  rel_search "$1"
+  search "$1"
   searched() { [ "$(count_logged "so.asp?k=$1 ")" -gt "$before" ]; }
-  wait_for 15 searched "$1" || fail "$1: the search did not reach the service"
+  wait_until 15 searched "$1" || fail "$1: the search did not reach the service"
 }
 
 # dl_click_link CASE: shows the case's page and clicks its link, once.
 dl_click_link() {
   dl_show_page "$1"
-  wait_for 15 link_shown "$1" || fail "$1: the link page is not shown"
-  click_at "$link_x" "$link_y"
+  wait_until 15 link_shown "$1" || fail "$1: the link page is not shown"
+  click_at "$DL_LINK_X" "$DL_LINK_Y"
 }
 
 # How many save dialogs of the program are shown.
 dl_dialog_count() {
-  xdotool search --all --onlyvisible --pid "$program_pid" --name '^保存文件$' 2>/dev/null | wc -l
+  xdotool search --all --onlyvisible --pid "$E2E_PID" --name '^保存文件$' 2>/dev/null | wc -l
 }
 dl_no_dialog() { [ "$(dl_dialog_count)" -eq 0 ]; }
 
@@ -95,21 +89,13 @@ dl_no_dialog() { [ "$(dl_dialog_count)" -eq 0 ]; }
 # seconds (20 unless given); brings it to the front.
 dialog_id=""
 dl_wait_for_dialog() {
-  wait_for "${2:-20}" dl_window_shown "^保存文件$" || fail "$1: no save dialog in the program"
+  wait_until "${2:-20}" dl_window_shown "^保存文件$" || fail "$1: no save dialog in the program"
   dialog_id=$(dl_window '^保存文件$')
   xdotool windowactivate --sync "$dialog_id" 2>/dev/null || true
 }
 
-clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ]; }
-
 # The name in the dialog's name box, copied out as a person would.
-dl_dialog_name() {
-  local before="clipboard-before-$RANDOM"
-  printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
-  xdotool key --clearmodifiers ctrl+a ctrl+c
-  wait_for 5 clipboard_is_not "$before" || return 1
-  xclip -o -selection clipboard
-}
+dl_dialog_name() { copy_focused_text; }
 
 # Replaces the name in the dialog and presses Enter.
 dl_save_as() {
