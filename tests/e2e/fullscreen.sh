@@ -56,9 +56,10 @@ player_page fsvideo video moving >"$PAGES_DIR/fsvideo.html"
 readonly VIDEO_COLOUR='#00c0ff'
 ffmpeg -loglevel error -f lavfi -i "color=c=${VIDEO_COLOUR/\#/0x}:s=160x120:r=5:d=60" -c:v libvpx-vp9 \
   -pix_fmt yuv420p "$PAGES_DIR/clip.webm" || fail "ffmpeg could not make the video"
-# The same colour with a white square crossing it: a picture that moves.
+# The same colour with a white square crossing its top third: a picture that
+# moves, and shows which way up it is drawn.
 ffmpeg -loglevel error -f lavfi -i "color=c=${VIDEO_COLOUR/\#/0x}:s=160x120:r=10:d=120" \
-  -f lavfi -i "color=c=white:s=30x30:r=10:d=120" -filter_complex "[0][1]overlay=x='mod(t*60\,130)':y=45" \
+  -f lavfi -i "color=c=white:s=30x30:r=10:d=120" -filter_complex "[0][1]overlay=x='mod(t*60\,130)':y=8" \
   -c:v libvpx-vp9 -pix_fmt yuv420p "$PAGES_DIR/moving.webm" || fail "ffmpeg could not make the moving video"
 
 # The page's last report, without its sequence number.
@@ -82,7 +83,7 @@ whole_screen_is_video() {
 
 # The <video> element's own picture covers the screen and moves: most of the
 # screen shows the video's colour (the rest is the white square and the
-# engine's player controls along the bottom) and, in the band the square
+# engine's player controls along the bottom) and, in the top third, which the square
 # crosses, two pictures taken a moment apart differ where it moved.
 whole_screen_plays_video() {
   local first="$E2E_TMP/frame-1.png" second="$E2E_TMP/frame-2.png" sw sh n band changed
@@ -93,12 +94,13 @@ whole_screen_plays_video() {
   n=$(colour_count "$first" 0 0 "$sw" "$sh" "$VIDEO_RGB" "$VIDEO_TOLERANCE")
   [ $((n * 10)) -ge $((sw * sh * 8)) ] || why "fullscreen <video>: only $n of the $((sw * sh)) pixels of the screen" \
     "show the video's colour; the middle is $(convert "$first" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)" || return 1
-  band="${sw}x$((sh / 3))+0+$((sh / 3))"
+  band="${sw}x$((sh / 3))+0+0"
   rm -f "$E2E_TMP"/band-[12].png
   convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png" &&
     convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png" || why "the band could not be cut out" || return 1
   changed=$(differing_pixels "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png") || why "the bands cannot be compared" || return 1
-  [ "$changed" -gt 2000 ] || why "fullscreen <video>: the picture does not move ($changed pixels changed)"
+  [ "$changed" -gt 2000 ] || why "fullscreen <video>: the picture does not move in the top third, where its square crosses" \
+    "($changed pixels changed; a picture upside down has the square in the bottom third)"
 }
 
 # The client area as before fullscreen; with the moving video, all of it but
