@@ -14,8 +14,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 for n in 1 2 3; do
   cat >"$PAGES_DIR/p$n.html" <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>p$n</title><script>
-var sent = 0;
-function report(what) { new Image().src = '/report?page=p$n&' + what + '&n=' + (++sent); }
+var sent = 0, queue = [], sending = false;
+// One report at a time: requests sent at once may reach the service in
+// another order than the keys came.
+function report(what) { queue.push('/report?page=p$n&' + what + '&n=' + (++sent)); sendNext(); }
+function sendNext() {
+  if (sending || !queue.length) return;
+  sending = true;
+  var image = new Image();
+  image.onload = image.onerror = function () { sending = false; sendNext(); };
+  image.src = queue.shift();
+}
 addEventListener('pageshow', function () {
   report('nav=' + performance.getEntriesByType('navigation')[0].type);
 });
