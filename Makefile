@@ -2,9 +2,13 @@
 # configure and build first, and start a virtual display when there is none.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
-# Tests run side by side: each end-to-end script brings a screen and folder of
-# its own, and what measures time is kept apart (tests/CMakeLists.txt).
-TEST_JOBS ?= 3
+# Each end-to-end script brings a screen and folder of its own, and what
+# measures time is kept apart (tests/CMakeLists.txt), so they can run side by
+# side (TEST_JOBS=3); on two cores the timed scripts then miss their bounds
+# now and then, so the full run goes one at a time. The sanitizer run holds no
+# end-to-end script: its tests run side by side.
+TEST_JOBS ?= 1
+SANITIZER_TEST_JOBS ?= 3
 
 .PHONY: all setup configure build run test demo bench format clean
 
@@ -33,7 +37,7 @@ test: build
 	test -f $(BUILD_DIR)-sanitize/build.ninja || cmake -S . -B $(BUILD_DIR)-sanitize -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_IN_PROCESS_TESTS_ONLY=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)-sanitize --target unit_tests display_tests
-	tools/with-display ctest --test-dir $(BUILD_DIR)-sanitize --output-on-failure -j$(TEST_JOBS)
+	tools/with-display ctest --test-dir $(BUILD_DIR)-sanitize --output-on-failure -j$(SANITIZER_TEST_JOBS)
 
 # The program against the sample search service, on this machine only.
 demo: build
