@@ -18,18 +18,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 # element itself). Once it has it, a click on its left half gives it back and
 # one on its right half leaves for the page "gone", which looks the same. Once
 # the video plays, the page reports its fullscreen element and its viewport
-# (on every change and every 0.3 s) and the keys it gets.
+# (on every change and every 0.3 s) and the keys it gets. The video has a
+# background of its own, as players give theirs; while the <video> element
+# has the whole screen the page also reports whether that background is still
+# painted: the program leaves it out there (bg=none), as it would cost a
+# screen-sized pass of drawing each frame under the film.
 player_page() { # NAME ELEMENT CLIP
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
 <style>body{margin:0;background:#fff}#player{position:absolute;left:40px;top:20px;width:120px;height:90px;background:#f0f}
-video{display:block;width:100%;height:100%}</style>
+video{display:block;width:100%;height:100%;background:#000}</style>
 <script>
 var sent = 0, ticking = false;
 function report(what) {
-  var element = document.fullscreenElement;
+  var element = document.fullscreenElement, background = '';
+  if (element && element.localName == 'video')
+    background = '&bg=' + (getComputedStyle(element).backgroundColor == 'rgba(0, 0, 0, 0)' ? 'none' : 'painted');
   new Image().src = '/report?page=$1&fs=' + (element ? element.id : 'none') + '&w=' + innerWidth +
-    '&h=' + innerHeight + what + '&n=' + (++sent);
+    '&h=' + innerHeight + background + what + '&n=' + (++sent);
 }
 document.addEventListener('fullscreenchange', function () {
   document.getElementById('video').play(); // a click on a fullscreen video pauses it
@@ -139,8 +145,10 @@ check_way_back() { # HOW PAGE_AFTER ELEMENT
   read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
   client_shot "$E2E_WIN" "$E2E_TMP/before.png"
 
+  local background=""
+  [ "$element" = video ] && background="&bg=none"
   click_client 100 90 # the player
-  wait_until 15 page_state_is "page=$PAGES_PAGE&fs=$element&w=$sw&h=$sh" || fail "$E2E_WHY"
+  wait_until 15 page_state_is "page=$PAGES_PAGE&fs=$element&w=$sw&h=$sh$background" || fail "$E2E_WHY"
   wait_until 5 eval '[[ "$(wm_state)" == *_NET_WM_STATE_FULLSCREEN* ]]' || fail "the window is not fullscreen: $(wm_state)"
   if [ "$element" = video ]; then
     # Each look takes two screenshots: waited for by the clock, not by tries.

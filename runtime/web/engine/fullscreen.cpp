@@ -16,8 +16,19 @@ constexpr const char* kWholeScreenScript =
 constexpr guint kAskAgainMs = 100;
 // The view's notices, for the answers to come back to.
 constexpr const char* kNoticesKey = "tavik-fullscreen-notices";
+// A person's own style sheet outranks the page's, even its !important.
+constexpr const char* kFullscreenVideoStyle =
+    "video:fullscreen { background: transparent !important; }";
 
 }  // namespace
+
+void add_fullscreen_video_style(WebKitUserContentManager* manager) {
+    WebKitUserStyleSheet* sheet =
+        webkit_user_style_sheet_new(kFullscreenVideoStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(manager, sheet);
+    webkit_user_style_sheet_unref(sheet);
+}
 
 FullscreenNotices::FullscreenNotices(WebKitWebView* view)
     : view_(view), cancellable_(g_cancellable_new()), drawing_(view) {

@@ -11,6 +11,7 @@
 #include <list>
 
 #include "runtime/web/engine/downloads.h"
+#include "runtime/web/engine/fullscreen.h"
 #include "runtime/web/engine/media_seek_guard.h"
 #include "runtime/web/engine/memory_ceiling.h"
 #include "runtime/web/engine/message_page.h"
@@ -208,6 +209,7 @@ Engine::Engine(bool sandbox_usable) {
     view_ = WEBKIT_WEB_VIEW(created);
     // (the pages' windows share the view's manager, so its scripts)
     add_media_seek_guard(webkit_web_view_get_user_content_manager(view_));
+    add_fullscreen_video_style(webkit_web_view_get_user_content_manager(view_));
     GdkRGBA white{1, 1, 1, 1};
     webkit_web_view_set_background_color(view_, &white);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
