@@ -5,9 +5,9 @@ CMAKE_FLAGS ?=
 # Each end-to-end script brings a screen and folder of its own, and what
 # measures time is kept apart and ahead of the rest in processor priority
 # (tests/CMakeLists.txt), so three run side by side. The sanitizer run holds no
-# end-to-end script: beside the first run its tests go one at a time.
+# end-to-end script: its tests run side by side too.
 TEST_JOBS ?= 3
-SANITIZER_TEST_JOBS ?= 1
+SANITIZER_TEST_JOBS ?= 3
 
 .PHONY: all setup configure build run test demo bench format clean
 
@@ -30,23 +30,20 @@ run: build
 	tools/with-display tools/run $(BUILD_DIR)
 
 # Then the unit and display tests again, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of their own. That build and
-# run go on beside the first run, at a lower processor priority, in the time
-# the scripts' waits leave over, one test at a time; their summary (all of
-# their output when something failed) follows the first run's.
+# UndefinedBehaviorSanitizer in a build folder of their own. That build goes on
+# beside the first run, at the lowest processor priority, in the time the
+# scripts' waits leave over; its output is shown if it fails.
 SANITIZE_DIR = $(BUILD_DIR)-sanitize
 test: build
-	@sanitize_log=$(BUILD_DIR)/sanitize-run.log; \
+	@sanitize_log=$(BUILD_DIR)/sanitize-build.log; \
 	{ { test -f $(SANITIZE_DIR)/build.ninja || nice -n 19 cmake -S . -B $(SANITIZE_DIR) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_IN_PROCESS_TESTS_ONLY=ON $(CMAKE_FLAGS); } && \
-	  nice -n 19 cmake --build $(SANITIZE_DIR) --target unit_tests display_tests && \
-	  nice -n 5 tools/with-display ctest --test-dir $(SANITIZE_DIR) --output-on-failure \
-	    -j$(SANITIZER_TEST_JOBS); } >"$$sanitize_log" 2>&1 & \
-	sanitize_run=$$!; \
+	  nice -n 19 cmake --build $(SANITIZE_DIR) --target unit_tests display_tests; } >"$$sanitize_log" 2>&1 & \
+	sanitize_build=$$!; \
 	status=0; \
 	tools/with-display ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS) || status=$$?; \
-	echo "--- the sanitizer build and run ($$sanitize_log)"; \
-	if wait $$sanitize_run; then tail -n 3 "$$sanitize_log"; else cat "$$sanitize_log"; status=1; fi; \
+	if ! wait $$sanitize_build; then cat "$$sanitize_log"; echo "the sanitizer build failed" >&2; exit 1; fi; \
+	tools/with-display ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(SANITIZER_TEST_JOBS) || status=$$?; \
 	exit $$status
 
 # The program against the sample search service, on this machine only.
