@@ -3,11 +3,10 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 # Each end-to-end script brings a screen and folder of its own, and what
-# measures time is kept apart (tests/CMakeLists.txt), so they can run side by
-# side (TEST_JOBS=3); on two cores the timed scripts then miss their bounds
-# now and then, so the full run goes one at a time. The sanitizer run holds no
-# end-to-end script: its tests run side by side.
-TEST_JOBS ?= 1
+# measures time is kept apart and ahead of the rest in processor priority
+# (tests/CMakeLists.txt), so three run side by side. The sanitizer run holds no
+# end-to-end script: its tests run side by side too.
+TEST_JOBS ?= 3
 SANITIZER_TEST_JOBS ?= 3
 
 .PHONY: all setup configure build run test demo bench format clean
@@ -31,13 +30,21 @@ run: build
 	tools/with-display tools/run $(BUILD_DIR)
 
 # Then the unit and display tests again, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of their own.
+# UndefinedBehaviorSanitizer in a build folder of their own. That build goes on
+# beside the first run, at the lowest processor priority, in the time the
+# scripts' waits leave over; its output is shown if it fails.
+SANITIZE_DIR = $(BUILD_DIR)-sanitize
 test: build
-	tools/with-display ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
-	test -f $(BUILD_DIR)-sanitize/build.ninja || cmake -S . -B $(BUILD_DIR)-sanitize -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_IN_PROCESS_TESTS_ONLY=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR)-sanitize --target unit_tests display_tests
-	tools/with-display ctest --test-dir $(BUILD_DIR)-sanitize --output-on-failure -j$(SANITIZER_TEST_JOBS)
+	@sanitize_log=$(BUILD_DIR)/sanitize-build.log; \
+	{ { test -f $(SANITIZE_DIR)/build.ninja || nice -n 19 cmake -S . -B $(SANITIZE_DIR) -G Ninja \
+	    -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_IN_PROCESS_TESTS_ONLY=ON $(CMAKE_FLAGS); } && \
+	  nice -n 19 cmake --build $(SANITIZE_DIR) --target unit_tests display_tests; } >"$$sanitize_log" 2>&1 & \
+	sanitize_build=$$!; \
+	status=0; \
+	tools/with-display ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS) || status=$$?; \
+	if ! wait $$sanitize_build; then cat "$$sanitize_log"; echo "the sanitizer build failed" >&2; exit 1; fi; \
+	tools/with-display ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(SANITIZER_TEST_JOBS) || status=$$?; \
+	exit $$status
 
 # The program against the sample search service, on this machine only.
 demo: build

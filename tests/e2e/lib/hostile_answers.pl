@@ -19,11 +19,20 @@ my %pages = (
       if (kept.length < 768) setTimeout(allocate, 0);
     }
     onload = function () { setTimeout(allocate, 100); };</script>},
+  # The last stretch to the ceiling and past it without returning. Memory
+  # comes at 60 MiB/s to a web process on two busy processors, where the whole
+  # way in one go took longer than the 10 s after which a page that does not
+  # answer is stopped as frozen: the first 704 MiB come in steps, returning in
+  # between, as above.
   "__allocate_hard__" => q{<p>allocating</p><script>
     var kept = [];
-    onload = function () { setTimeout(function () {
-      while (kept.length < 768) { var block = new Uint8Array(4 << 20); block.fill(1); kept.push(block); }
-    }, 100); };</script>},
+    function grow() { var block = new Uint8Array(4 << 20); block.fill(1); kept.push(block); }
+    function approach() {
+      for (var i = 0; i < 16 && kept.length < 176; ++i) grow();
+      if (kept.length < 176) setTimeout(approach, 0); else setTimeout(allocate_in_one_go, 0);
+    }
+    function allocate_in_one_go() { while (kept.length < 768) grow(); }
+    onload = function () { setTimeout(approach, 100); };</script>},
   "__alert__" => q{<p>asking</p><script>
     onload = function () {
       setTimeout(function () { alert("hello"); new Image().src = "/alerted"; }, 100);

@@ -3,7 +3,8 @@
 #   __loop_at_load__   spins for ever 200 ms after it has loaded
 #   __loop_on_click__  spins for ever once its page is clicked
 #   __allocate__       allocates 64 MiB at a time, returning in between
-#   __allocate_hard__  allocates in one go, never returning meanwhile
+#   __allocate_hard__  allocates 704 MiB as __allocate__ does, then the rest in
+#                      one go, never returning meanwhile
 #   __alert__          opens an alert 100 ms after it has loaded, and asks for
 #                      /alerted once the alert is closed
 #   __slow__           keeps its main thread busy 300 ms of every 500 ms but

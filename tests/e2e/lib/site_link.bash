@@ -31,7 +31,11 @@ DESKTOP
     echo "[Default Applications]"
     for type in ${defaults//,/ }; do echo "$type=tavik-test-recorder.desktop"; done
   } >"$dir/config/mimeapps.list"
-  echo "XDG_DATA_HOME=$dir/data XDG_CONFIG_HOME=$dir/config XDG_DATA_DIRS=$dir/data-dirs XDG_CONFIG_DIRS=$dir/config-dirs"
+  # The system's settings schemas stay found, as on any desktop: without them
+  # the engine's network process and the accessibility bus abort as they
+  # start, and on a busy machine the page the link is on went with them.
+  echo "XDG_DATA_HOME=$dir/data XDG_CONFIG_HOME=$dir/config XDG_DATA_DIRS=$dir/data-dirs" \
+    "XDG_CONFIG_DIRS=$dir/config-dirs GSETTINGS_SCHEMA_DIR=/usr/share/glib-2.0/schemas"
 }
 
 link_screenshot() { # file -> "count x0 x1 y0 y1" for the class
