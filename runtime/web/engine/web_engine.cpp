@@ -207,9 +207,10 @@ Engine::Engine(bool sandbox_usable) {
     g_object_unref(settings);
     g_object_ref_sink(created);
     view_ = WEBKIT_WEB_VIEW(created);
-    // (the pages' windows share the view's manager, so its scripts)
-    add_media_seek_guard(webkit_web_view_get_user_content_manager(view_));
-    add_fullscreen_video_style(webkit_web_view_get_user_content_manager(view_));
+    // (the pages' windows share the view's manager, so its scripts and style)
+    WebKitUserContentManager* page_content = webkit_web_view_get_user_content_manager(view_);
+    add_media_seek_guard(page_content);
+    add_fullscreen_video_style(page_content);
     GdkRGBA white{1, 1, 1, 1};
     webkit_web_view_set_background_color(view_, &white);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
