@@ -25,11 +25,11 @@ my %pages = (
   # answer is stopped as frozen: the first 704 MiB come in steps, returning in
   # between, as above.
   "__allocate_hard__" => q{<p>allocating</p><script>
-    var kept = [];
+    var kept = [], stepped_blocks = 176;
     function grow() { var block = new Uint8Array(4 << 20); block.fill(1); kept.push(block); }
     function approach() {
-      for (var i = 0; i < 16 && kept.length < 176; ++i) grow();
-      if (kept.length < 176) setTimeout(approach, 0); else setTimeout(allocate_in_one_go, 0);
+      for (var i = 0; i < 16 && kept.length < stepped_blocks; ++i) grow();
+      if (kept.length < stepped_blocks) setTimeout(approach, 0); else setTimeout(allocate_in_one_go, 0);
     }
     function allocate_in_one_go() { while (kept.length < 768) grow(); }
     onload = function () { setTimeout(approach, 100); };</script>},
