@@ -108,6 +108,14 @@ why() {
   return 1
 }
 
+# The scripts wait by looking again and again; each look and each pause
+# between two was a process or more, and three scripts side by side spent
+# more of the machine on them than the program on its work. The pause is the
+# shell's own sleep where Debian's bash-builtins is installed, and a look every
+# tenth of a second is soon enough for what a person would notice.
+if enable -f "${BASH_LOADABLES_PATH:-/usr/lib/bash}/sleep" sleep 2>/dev/null; then :; fi
+E2E_LOOK_EVERY=0.1
+
 # wait_until SECONDS command args...: true as soon as the command succeeds,
 # false once the seconds have passed. Clock time, so that slow looks on a
 # loaded machine do not stretch it.
@@ -116,7 +124,7 @@ wait_until() {
   shift
   until "$@"; do
     [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 1
-    sleep 0.05
+    sleep "$E2E_LOOK_EVERY"
   done
 }
 
@@ -128,7 +136,7 @@ holds_for() {
   shift
   while [ "${EPOCHREALTIME/./}" -lt "$until" ]; do
     "$@" || return 1
-    sleep 0.05
+    sleep "$E2E_LOOK_EVERY"
   done
   "$@"
 }
@@ -228,10 +236,12 @@ wait_loaded() { wait_until "${3:-10}" loads_reach "$1" "$2"; }
 
 # --- processes --------------------------------------------------------------------
 
+# (Read from /proc by the shell itself: it is asked many times a second.)
 process_running() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
-  [ -n "$state" ] && [ "${state:0:1}" != Z ]
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat=${stat##*) }
+  [ "${stat:0:1}" != Z ]
 }
 process_gone() { ! process_running "$1"; }
 
@@ -350,12 +360,11 @@ window_painted() {
   local shot="$E2E_TMP/painted.png" x y
   if [ -n "${WAYLAND_DISPLAY:-}" ]; then
     window_shot "$1" "$shot"
-    x=8 y=8
+    [ "$(count_pixels "$shot" 8 8 160 24 green)" -ge 15 ]
   else
-    screenshot "$shot"
     read -r x y < <(client_to_screen "$1" 8 8)
+    [ "$(count_pixels --screen "$x" "$y" 160 24 green)" -ge 15 ]
   fi
-  [ "$(count_pixels "$shot" "$x" "$y" 160 24 green)" -ge 15 ]
 }
 
 # close_with_escape [SECONDS]: Esc in the search window's edit box; waits up
@@ -403,10 +412,16 @@ shown_window_count() { program_windows | wc -l; }
 # (xdotool getwindowgeometry counts the frame twice under a reparenting
 # window manager.)
 client_geometry() {
-  xwininfo -id "$1" | awk '
-    /Absolute upper-left X:/ {x=$NF} /Absolute upper-left Y:/ {y=$NF}
-    /^  Width:/ {w=$NF} /^  Height:/ {h=$NF}
-    END {print x, y, w, h}'
+  local line x="" y="" w="" h=""
+  while read -r line; do
+    case $line in
+      "Absolute upper-left X:"*) x=${line##* } ;;
+      "Absolute upper-left Y:"*) y=${line##* } ;;
+      "Width:"*) w=${line##* } ;;
+      "Height:"*) h=${line##* } ;;
+    esac
+  done < <(xwininfo -id "$1")
+  echo "$x $y $w $h"
 }
 
 # frame_extents WIN: "left right top bottom". A window without the property
@@ -691,56 +706,22 @@ view_shot() {
     fail "no picture of the web view could be taken into $1"
 }
 
-# pixel_report FILE X Y W H CLASS: "count min_x max_x min_y max_y" of the
-# pixels of the box (screen coordinates) that fall in a colour class, the
-# bounds relative to the box (-1 when there are none). A box that is not wholly
-# in the picture (or no picture) prints nothing and fails, so that it is never
-# read as "no such pixels". Text is antialiased, so a class takes the pixels
-# near a pure colour, which blending with the light face colour of the window
-# never produces.
-pixel_report() {
-  local file=$1 x=$2 y=$3 w=$4 h=$5 class=$6
-  convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- |
-    awk -v class="$class" -v expected=$((w * h)) -v what="$file ${w}x${h}+${x}+${y}" '
-      BEGIN {
-        n = 0; x0 = y0 = 1e9; x1 = y1 = -1; seen = 0
-      }
-      NR > 1 {
-        if (!match($0, /^[0-9]+,[0-9]+:/)) next
-        seen++
-        split(substr($0, 1, RLENGTH - 1), at, ",")
-        if (!match($0, /\(([0-9.]+),([0-9.]+),([0-9.]+)/)) next
-        split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
-        r = c[1] + 0; g = c[2] + 0; b = c[3] + 0
-        hit = 0
-        if (class == "red")       hit = r >= 200 && g <= 60 && b <= 60
-        if (class == "blue")      hit = r <= 60 && g <= 60 && b >= 200
-        if (class == "purple")    hit = r >= 96 && r <= 170 && g <= 50 && b >= 96 && b <= 170
-        if (class == "darkred")   hit = r >= 96 && r <= 170 && g <= 50 && b <= 50
-        if (class == "green")     hit = r <= 60 && g >= 100 && g <= 160 && b <= 60
-        if (class == "white")     hit = r >= 250 && g >= 250 && b >= 250
-        if (class == "nonwhite")  hit = !(r >= 250 && g >= 250 && b >= 250)
-        if (class == "black")     hit = r <= 40 && g <= 40 && b <= 40
-        if (class == "title-red") hit = r >= 110 && g <= 60 && b <= 60
-        if (class == "link-blue") hit = r <= 90 && g >= 60 && g <= 120 && b >= 130
-        if (hit) {
-          n++
-          if (at[1] < x0) x0 = at[1]; if (at[1] > x1) x1 = at[1]
-          if (at[2] < y0) y0 = at[2]; if (at[2] > y1) y1 = at[2]
-        }
-      }
-      END {
-        if (seen != expected) {
-          print "pixel_report: " what " holds " seen " pixels, not " expected > "/dev/stderr"
-          exit 1
-        }
-        if (n == 0) x0 = y0 = -1
-        print n, x0, x1, y0, y1
-      }'
-}
+# pixel_report FILE|--screen X Y W H CLASS: "count min_x max_x min_y max_y"
+# of the pixels of the box (screen coordinates) that fall in a colour class,
+# the bounds relative to the box (-1 when there are none), in a screenshot or
+# on the screen as it is now. A box that is not wholly in the picture (or no
+# picture) prints nothing and fails, so that it is never read as "no such
+# pixels". The classes (red, blue, purple, darkred, green, white, nonwhite,
+# black, title-red, link-blue) are in tests/e2e/tools/pixel_report.cpp.
+E2E_PIXEL_REPORT=${TAVIK_PIXEL_REPORT:-$E2E_BUILD_DIR/tests/pixel_report}
+pixel_report() { "$E2E_PIXEL_REPORT" "$@"; }
 
-# count_pixels FILE X Y W H CLASS: just the count of pixel_report.
-count_pixels() { pixel_report "$@" | cut -d' ' -f1; }
+# count_pixels FILE|--screen X Y W H CLASS: just the count of pixel_report.
+count_pixels() {
+  local report
+  report=$(pixel_report "$@") || return 1
+  echo "${report%% *}"
+}
 
 # colour_count FILE X Y W H "R G B" DISTANCE: the pixels of the box no further
 # than DISTANCE from the colour (see pixel_report; 0: that colour exactly).
@@ -764,10 +745,10 @@ colour_count() {
 # the class: "title-red" (result titles), "nonwhite", "black" (the player),
 # "link-blue" (the play links of an expanded result).
 view_pixels() {
-  local shot="$E2E_TMP/view.png" w h
-  view_shot "$shot"
-  read -r _ _ w h < <(client_geometry "$E2E_WIN")
-  count_pixels "$shot" 0 0 $((w - $(control_x view))) $((h - $(control_y view))) "$1"
+  local x y w h vx vy
+  read -r x y w h < <(client_geometry "$E2E_WIN")
+  vx=$(control_x view) vy=$(control_y view)
+  count_pixels --screen $((x + vx)) $((y + vy)) $((w - vx)) $((h - vy)) "$1"
 }
 
 # --- topics -------------------------------------------------------------------------------
