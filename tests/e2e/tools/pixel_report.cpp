@@ -48,7 +48,9 @@ struct ColourClass {
     bool (*holds)(Rgb);
 };
 
-bool is_white(Rgb c) { return c.r >= 250 && c.g >= 250 && c.b >= 250; }
+bool is_white(Rgb c) {
+    return c.r >= 250 && c.g >= 250 && c.b >= 250;
+}
 
 constexpr ColourClass kClasses[] = {
     {"red", [](Rgb c) { return c.r >= 200 && c.g <= 60 && c.b <= 60; }},
@@ -161,8 +163,8 @@ int main(int argc, char** argv) {
     const auto x = number(argv[2]), y = number(argv[3]), w = number(argv[4]), h = number(argv[5]);
     const ColourClass* colour_class = find_class(argv[6]);
     if (!x || !y || !w || !h || *w <= 0 || *h <= 0 || colour_class == nullptr) {
-        std::fprintf(stderr, "pixel_report: no box %s %s %s %s or no class %s\n", argv[2],
-                     argv[3], argv[4], argv[5], argv[6]);
+        std::fprintf(stderr, "pixel_report: no box %s %s %s %s or no class %s\n", argv[2], argv[3],
+                     argv[4], argv[5], argv[6]);
         return 2;
     }
     const Box box{*x, *y, *w, *h};
