@@ -36,7 +36,13 @@ box_ends_with() {
   [[ "$(xclip -o -selection primary 2>/dev/null)" == *"$1" ]]
 }
 
-visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | sort | tr '\n' ' '; }
+# (xdotool finds none, and fails, in a moment of the window manager's
+# own; the search window is among them once it is up.)
+visible_windows() { { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; } | sort | tr '\n' ' '; }
+lists_search_window() {
+  before=$(visible_windows "$E2E_PID")
+  [[ " $before" == *" $E2E_WIN "* ]]
+}
 
 # Esc with a modifier, then plain Esc.
 check_modified_escape() {
@@ -97,7 +103,7 @@ check_enter_and_f1() {
   start_program
   activate "$E2E_WIN"
   local before
-  before=$(visible_windows "$E2E_PID")
+  wait_until 5 lists_search_window || fail "the search window is not among the program's visible windows: '$before'"
   # The edit box has the focus at start.
   xdotool type --delay 30 abc
   xdotool key Return

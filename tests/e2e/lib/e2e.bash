@@ -113,7 +113,7 @@ why() {
 # more of the machine on them than the program on its work. The pause is the
 # shell's own sleep where Debian's bash-builtins is installed, and a look every
 # tenth of a second is soon enough for what a person would notice.
-if enable -f "${BASH_LOADABLES_PATH:-/usr/lib/bash}/sleep" sleep 2>/dev/null; then :; fi
+enable -f sleep sleep 2>/dev/null || enable -f /usr/lib/bash/sleep sleep 2>/dev/null || true
 E2E_LOOK_EVERY=0.1
 
 # wait_until SECONDS command args...: true as soon as the command succeeds,
