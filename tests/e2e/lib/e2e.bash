@@ -281,7 +281,7 @@ helper_pid() {
 
 # --- the program and its window ---------------------------------------------
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]; }
 
 # start_program [WORDS...]: starts the program in the background, as
 # `env WORDS... program`: NAME=VALUE and -u NAME words set its environment,
@@ -350,8 +350,8 @@ find_window() {
   return 1
 }
 
-window_is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-has_frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= '; }
+window_is_viewable() { [[ $(xwininfo -id "$1" 2>/dev/null) == *'Map State: IsViewable'* ]]; }
+has_frame_extents() { [[ $(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) == *'= '* ]]; }
 
 # window_painted WIN: the search window's green caption shows at its place,
 # so the window is up, in front and drawn. Under Xwayland, where the root

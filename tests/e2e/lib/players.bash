@@ -27,40 +27,45 @@ players_start() {
 }
 
 # players_field ROW FIELD [PHASE]: FIELD of ROW's latest report (in PHASE).
+# (One awk a look: the players' checks look several times a second.)
 players_field() {
-  grep -a "^/report?row=$1&phase=${3:-}" "$SERVICE_LOG" | tail -n 1 | tr '&' '\n' | sed -n "s/^$2=//p"
+  awk -v start="/report?row=$1&phase=${3:-}" -v field="$2" '
+    index($0, start) == 1 { last = $0 }
+    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
 }
-players_last() { grep -a "^/report?row=$1&" "$SERVICE_LOG" | tail -n 1 | sed 's/^.report?//'; }
+players_last() {
+  awk -v start="/report?row=$1&" 'index($0, start) == 1 { last = substr($0, 9) } END { print last }' "$SERVICE_LOG"
+}
 
 # The page has played and sought: its reports since the seek. (The page seeks
 # only once it has played PLAY_FOR seconds with a picture and no error.)
 players_sought() { [ -n "$(players_field "$1" target seek)" ]; }
 
+# players_seek_report ROW CONDITION [-v NAME=VALUE...]: true when one of
+# ROW's reports since its seek meets the awk CONDITION on its fields (v["t"],
+# v["target"], v["paused"], ...).
+players_seek_report() {
+  local row=$1 condition=$2
+  shift 2
+  awk -F'&' -v start="/report?row=$row&phase=seek" "$@" '
+    index($0, start) != 1 { next }
+    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+    '"$condition"' { found = 1 }
+    END { exit !found }' "$SERVICE_LOG"
+}
+
 # The seek back landed: a report after it at the target (within 0.8 s of it,
 # which playing on from before the seek never comes back to) ...
-players_landed() {
-  grep -a "^/report?row=$1&phase=seek" "$SERVICE_LOG" | tr '&' ' ' | awk '
-    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
-    v["t"] >= v["target"] - 0.05 && v["t"] <= v["target"] + 0.8 { found = 1 }
-    END { exit !found }'
-}
+players_landed() { players_seek_report "$1" 'v["t"] >= v["target"] - 0.05 && v["t"] <= v["target"] + 0.8'; }
 # ... and then it plays on: 1 s past the target, not paused, no error.
-players_plays_on() {
-  grep -a "^/report?row=$1&phase=seek" "$SERVICE_LOG" | tr '&' ' ' | awk '
-    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
-    v["t"] >= v["target"] + 1 && v["paused"] == 0 && v["error"] == "0" { found = 1 }
-    END { exit !found }'
-}
+players_plays_on() { players_seek_report "$1" 'v["t"] >= v["target"] + 1 && v["paused"] == 0 && v["error"] == "0"'; }
 
 # A live window the engine's own player plays: it does not seek in it (it
 # leaves the page's seeks undone, as it does for every stream whose length it
 # does not know), and its time runs on past PLAYED seconds after the page
 # asked for the seek, not paused, no error.
 players_runs_on() { # ROW PLAYED
-  grep -a "^/report?row=$1&phase=seek" "$SERVICE_LOG" | tr '&' ' ' | awk -v played="$2" '
-    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
-    v["played"] >= played && v["paused"] == 0 && v["error"] == "0" { found = 1 }
-    END { exit !found }'
+  players_seek_report "$1" 'v["played"] >= played && v["paused"] == 0 && v["error"] == "0"' -v played="$2"
 }
 
 # players_play ROW PLAYER SOURCE SEEK_TO PLAY_FOR CHECKS: the page, searched
