@@ -30,7 +30,7 @@ player_pages_install() {
 // through the player's API to SEEK_TO (a time, or 'window': 3 s back, within
 // a live stream's window) and reports phase=seek with the target from then on.
 var watch = {seek: null, fullscreen: null, failure: '', phase: 'play', target: -1, start: null, sent: 0,
-  seeks: 0, seen: null};
+  seeks: 0, seen: null, clicks: 0, fullscreenErrors: 0};
 watch.fail = function (what) { watch.failure = what; };
 watch.video = function () { return document.querySelector('video'); };
 watch.range = function (ranges) {
@@ -46,8 +46,8 @@ watch.report = function (video) {
     : '&novideo=1&error=' + (watch.failure || 0);
   new Image().src = '/report?row=' + document.title + '&phase=' + watch.phase + '&target=' +
     watch.target.toFixed(2) + state + '&fs=' + (document.fullscreenElement ? 1 : 0) + '&fse=' +
-    (document.fullscreenElement ? document.fullscreenElement.tagName : '') + '&vw=' + innerWidth +
-    '&vh=' + innerHeight + '&n=' + (++watch.sent);
+    (document.fullscreenElement ? document.fullscreenElement.tagName : '') + '&clicks=' + watch.clicks +
+    '&fserr=' + watch.fullscreenErrors + '&vw=' + innerWidth + '&vh=' + innerHeight + '&n=' + (++watch.sent);
 };
 watch.tick = function () {
   var video = watch.video();
@@ -70,9 +70,13 @@ watch.tick = function () {
 };
 // The strip below the player: a click (the person's gesture the browser asks
 // for) hands the player the whole screen through its own API.
+// (Counted, with the engine's refusals, for the test to tell a click that
+// never arrived from one the page had.)
 watch.goFullscreen = function () {
+  ++watch.clicks;
   (watch.fullscreen || function () { document.getElementById('box').requestFullscreen(); })();
 };
+document.addEventListener('fullscreenerror', function () { ++watch.fullscreenErrors; });
 addEventListener('error', function (e) { watch.fail('script-' + encodeURIComponent(e.message).slice(0, 60)); });
 setInterval(watch.tick, 300);
 WATCH

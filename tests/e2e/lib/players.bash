@@ -138,6 +138,12 @@ players_fullscreen() {
   vw=$(players_field "$row" vw) vh=$(players_field "$row" vh)
   read -r x y < <(client_to_screen "$E2E_WIN" 240 355) # the strip, 40 px below the view's top
   xdotool mousemove "$x" "$y" click 1
+  # A click the page never had (it counts them) is clicked again, as a
+  # person would; a click it had must give the whole screen.
+  if ! wait_until 5 players_page_has "$row" 1 "$sw" "$sh" && [ "$(players_field "$row" clicks)" = 0 ]; then
+    note "$row: the page had no click on its strip; once more"
+    xdotool mousemove "$x" "$y" click 1
+  fi
   wait_until 15 players_page_has "$row" 1 "$sw" "$sh" || fail "$row: no whole screen: $E2E_WHY"
   local deadline=$((SECONDS + 15))
   until players_screen_moves; do
