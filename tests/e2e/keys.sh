@@ -39,6 +39,8 @@ box_ends_with() {
 # (xdotool finds none, and fails, in a moment of the window manager's
 # own; the search window is among them once it is up.)
 visible_windows() { { xdotool search --onlyvisible --pid "$1" 2>/dev/null || true; } | sort | tr '\n' ' '; }
+# lists_search_window: the program's visible windows, into the caller's
+# "before", include the search window.
 lists_search_window() {
   before=$(visible_windows "$E2E_PID")
   [[ " $before" == *" $E2E_WIN "* ]]

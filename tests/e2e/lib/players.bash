@@ -34,7 +34,7 @@ players_field() {
     END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
 }
 players_last() {
-  awk -v start="/report?row=$1&" 'index($0, start) == 1 { last = substr($0, 9) } END { print last }' "$SERVICE_LOG"
+  awk -v start="/report?row=$1&" 'index($0, start) == 1 { last = substr($0, length("/report?") + 1) } END { print last }' "$SERVICE_LOG"
 }
 
 # The page has played and sought: its reports since the seek. (The page seeks
