@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/web/engine/download_name.h"
+#include "runtime/web/engine/downloads/download_name.h"
 
 namespace {
 

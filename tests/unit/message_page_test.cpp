@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/web/engine/message_page.h"
+#include "runtime/web/engine/page_safety/message_page.h"
 
 namespace {
 

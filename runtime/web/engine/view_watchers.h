@@ -5,14 +5,14 @@
 #include <functional>
 #include <utility>
 
-#include "runtime/web/engine/answer_time_limit.h"
-#include "runtime/web/engine/asked_address.h"
-#include "runtime/web/engine/crash_recovery.h"
-#include "runtime/web/engine/download_gate.h"
-#include "runtime/web/engine/failed_loads.h"
-#include "runtime/web/engine/fullscreen.h"
-#include "runtime/web/engine/page_load_notices.h"
-#include "runtime/web/engine/page_watch.h"
+#include "runtime/web/engine/page_safety/answer_time_limit.h"
+#include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/page_safety/crash_recovery.h"
+#include "runtime/web/engine/downloads/download_gate.h"
+#include "runtime/web/engine/page_safety/failed_loads.h"
+#include "runtime/web/engine/media/fullscreen.h"
+#include "runtime/web/engine/accessibility/page_load_notices.h"
+#include "runtime/web/engine/page_safety/page_watch.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/web/engine/page_accessible.h"
+#include "runtime/web/engine/accessibility/page_accessible.h"
 
 namespace rt {
 namespace {

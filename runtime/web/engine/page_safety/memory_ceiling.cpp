@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/web/engine/memory_ceiling.h"
+#include "runtime/web/engine/page_safety/memory_ceiling.h"
 
 namespace rt {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/web/engine/download_name.h"
+#include "runtime/web/engine/downloads/download_name.h"
 
 namespace rt {
 namespace {

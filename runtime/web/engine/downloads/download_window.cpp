@@ -1,4 +1,4 @@
-#include "runtime/web/engine/download_window.h"
+#include "runtime/web/engine/downloads/download_window.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "runtime/web/engine/failed_loads.h"
+#include "runtime/web/engine/page_safety/failed_loads.h"
 
 #include <memory>
 #include <string>
 
-#include "runtime/web/engine/message_page.h"
+#include "runtime/web/engine/page_safety/message_page.h"
 
 namespace rt {
 namespace {

@@ -1,10 +1,10 @@
-#include "runtime/web/engine/crash_recovery.h"
+#include "runtime/web/engine/page_safety/crash_recovery.h"
 
 #include <string>
 
-#include "runtime/web/engine/asked_address.h"
-#include "runtime/web/engine/memory_ceiling.h"
-#include "runtime/web/engine/message_page.h"
+#include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/page_safety/memory_ceiling.h"
+#include "runtime/web/engine/page_safety/message_page.h"
 
 namespace rt {
 namespace {

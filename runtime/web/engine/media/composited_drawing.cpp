@@ -1,4 +1,4 @@
-#include "runtime/web/engine/composited_drawing.h"
+#include "runtime/web/engine/media/composited_drawing.h"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/web/engine/fullscreen.h"
+#include "runtime/web/engine/media/fullscreen.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "runtime/web/engine/download_gate.h"
+#include "runtime/web/engine/downloads/download_gate.h"
 
 #include <algorithm>
 #include <string_view>

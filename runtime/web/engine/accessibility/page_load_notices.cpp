@@ -1,4 +1,4 @@
-#include "runtime/web/engine/page_load_notices.h"
+#include "runtime/web/engine/accessibility/page_load_notices.h"
 
 #include <utility>
 

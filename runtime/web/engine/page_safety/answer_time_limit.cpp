@@ -1,8 +1,8 @@
-#include "runtime/web/engine/answer_time_limit.h"
+#include "runtime/web/engine/page_safety/answer_time_limit.h"
 
 #include <string>
 
-#include "runtime/web/engine/message_page.h"
+#include "runtime/web/engine/page_safety/message_page.h"
 
 namespace rt {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/web/engine/media_seek_guard.h"
+#include "runtime/web/engine/media/media_seek_guard.h"
 
 namespace rt {
 namespace {

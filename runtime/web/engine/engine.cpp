@@ -10,12 +10,12 @@
 #include <iostream>
 #include <list>
 
-#include "runtime/web/engine/downloads.h"
-#include "runtime/web/engine/fullscreen.h"
-#include "runtime/web/engine/media_seek_guard.h"
-#include "runtime/web/engine/memory_ceiling.h"
-#include "runtime/web/engine/message_page.h"
-#include "runtime/web/engine/page_accessible.h"
+#include "runtime/web/engine/downloads/downloads.h"
+#include "runtime/web/engine/media/fullscreen.h"
+#include "runtime/web/engine/media/media_seek_guard.h"
+#include "runtime/web/engine/page_safety/memory_ceiling.h"
+#include "runtime/web/engine/page_safety/message_page.h"
+#include "runtime/web/engine/accessibility/page_accessible.h"
 #include "runtime/web/engine/view_watchers.h"
 #include "runtime/web/web_engine.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/web/engine/composited_drawing.h"
+#include "runtime/web/engine/media/composited_drawing.h"
 
 namespace rt {
 

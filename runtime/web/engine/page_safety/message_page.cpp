@@ -1,4 +1,4 @@
-#include "runtime/web/engine/message_page.h"
+#include "runtime/web/engine/page_safety/message_page.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/web/engine/downloads.h"
+#include "runtime/web/engine/downloads/downloads.h"
 
 #include <fcntl.h>
 #include <gtkmm.h>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <utility>
 
-#include "runtime/web/engine/download_gate.h"
-#include "runtime/web/engine/download_name.h"
-#include "runtime/web/engine/download_window.h"
+#include "runtime/web/engine/downloads/download_gate.h"
+#include "runtime/web/engine/downloads/download_name.h"
+#include "runtime/web/engine/downloads/download_window.h"
 #include "runtime/web/glib_handles.h"
 
 namespace rt {

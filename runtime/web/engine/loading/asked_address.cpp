@@ -1,4 +1,4 @@
-#include "runtime/web/engine/asked_address.h"
+#include "runtime/web/engine/loading/asked_address.h"
 
 #include <utility>
 

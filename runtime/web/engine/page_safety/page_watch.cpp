@@ -1,8 +1,8 @@
 // Pages that hang or keep allocating: the view outlives them.
-#include "runtime/web/engine/page_watch.h"
+#include "runtime/web/engine/page_safety/page_watch.h"
 
-#include "runtime/web/engine/asked_address.h"
-#include "runtime/web/engine/message_page.h"
+#include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/page_safety/message_page.h"
 
 #include <sched.h>
 
