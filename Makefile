@@ -1,7 +1,14 @@
 # The two commands: `make run` and `make test`. Both install what is missing,
 # configure and build first, and start a virtual display when there is none.
-BUILD_DIR ?= build
+# Each step is a call of a preset of CMakePresets.json, which `cmake --preset`,
+# `cmake --build --preset`, `ctest --preset` and `cmake --workflow --preset`
+# use alike; what is here is only what presets cannot say (the set-up, the
+# virtual display, the sanitizer build beside the tests).
 CMAKE_FLAGS ?=
+# The presets `make build` and `make test` use; .ci/run picks the CI ones,
+# which fail on a warning.
+PRESET ?= default
+SANITIZE_PRESET ?= sanitize
 # Each end-to-end script brings a screen and folder of its own, and what
 # measures time is kept apart and ahead of the rest in processor priority
 # (tests/CMakeLists.txt), so three run side by side. The sanitizer run holds no
@@ -9,53 +16,67 @@ CMAKE_FLAGS ?=
 TEST_JOBS ?= 3
 SANITIZER_TEST_JOBS ?= 3
 
-.PHONY: all setup configure build run test demo bench format clean
+# A preset's build folder, as CMakePresets.json names it: build/ for the
+# default one, build-<preset>/ for the others.
+folder = $(if $(filter default,$(1)),build,build-$(1))
+# Configures with a preset where its folder is not configured yet (later
+# changes to the CMake files reconfigure in the build itself).
+configure_preset = test -f $(call folder,$(1))/build.ninja || $(2) cmake --preset $(1) $(CMAKE_FLAGS)
+
+.PHONY: all setup setup-run configure build run test demo bench format clean
 
 all: build
 
 setup:
 	tools/install-deps
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# What running the program needs (packaging/debian-packages.txt), not the tests' tools.
+setup-run:
+	tools/install-deps --sections build,run,run-optional,display
 
-configure: setup $(BUILD_DIR)/build.ninja
+configure: setup
+	$(call configure_preset,$(PRESET))
 
 build: configure
-	cmake --build $(BUILD_DIR)
+	cmake --build --preset $(PRESET)
 
-# On a build whose search host is a placeholder (the default), against the
-# sample search service, as `make demo`; else the plain program.
-run: build
-	tools/with-display tools/run $(BUILD_DIR)
+# What it runs alone: the program, its engine module, the sample search
+# service with its clips and players (the build preset "run"). On a build whose
+# search host is a placeholder (the default), against the sample search
+# service, as `make demo`; else the plain program.
+run: setup-run
+	$(call configure_preset,default)
+	cmake --build --preset run
+	tools/with-display tools/run build
 
 # Then the unit and display tests again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own. That build goes on
 # beside the first run, at the lowest processor priority, in the time the
 # scripts' waits leave over; its output is shown if it fails.
-SANITIZE_DIR = $(BUILD_DIR)-sanitize
 test: build
-	@sanitize_log=$(BUILD_DIR)/sanitize-build.log; \
-	{ { test -f $(SANITIZE_DIR)/build.ninja || nice -n 19 cmake -S . -B $(SANITIZE_DIR) -G Ninja \
-	    -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_IN_PROCESS_TESTS_ONLY=ON $(CMAKE_FLAGS); } && \
-	  nice -n 19 cmake --build $(SANITIZE_DIR) --target unit_tests display_tests; } >"$$sanitize_log" 2>&1 & \
+	@sanitize_log=$$(mktemp); \
+	{ { $(call configure_preset,$(SANITIZE_PRESET),nice -n 19); } && \
+	  nice -n 19 cmake --build --preset $(SANITIZE_PRESET); } >"$$sanitize_log" 2>&1 & \
 	sanitize_build=$$!; \
 	status=0; \
-	tools/with-display ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS) || status=$$?; \
-	if ! wait $$sanitize_build; then cat "$$sanitize_log"; echo "the sanitizer build failed" >&2; exit 1; fi; \
-	tools/with-display ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(SANITIZER_TEST_JOBS) || status=$$?; \
+	tools/with-display ctest --preset $(PRESET) -j$(TEST_JOBS) || status=$$?; \
+	if ! wait $$sanitize_build; then cat "$$sanitize_log"; rm -f "$$sanitize_log"; echo "the sanitizer build failed" >&2; exit 1; fi; \
+	rm -f "$$sanitize_log"; \
+	tools/with-display ctest --preset $(SANITIZE_PRESET) -j$(SANITIZER_TEST_JOBS) || status=$$?; \
 	exit $$status
 
 # The program against the sample search service, on this machine only.
-demo: build
-	tools/with-display tools/demo $(BUILD_DIR)
+demo: setup-run
+	$(call configure_preset,default)
+	cmake --build --preset run
+	tools/with-display tools/demo build
 
 # Start-up, search, memory and video playback against two browsers; writes bench/results.md.
 bench: build
-	BUILD_DIR=$(BUILD_DIR) bench/run
+	BUILD_DIR=build bench/run
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf build build-sanitize build-package build-ci build-ci-sanitize

@@ -50,20 +50,23 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packag
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Debian package. dpkg-shlibdeps finds the libraries the program links to; what
-# it loads or runs only at run time has to be named here:
-# - the two CJK fonts the fixed layout of the windows is drawn for;
-# - bubblewrap and xdg-dbus-proxy, without which the web engine will not start
-#   its sandboxed web content processes;
-# - the GStreamer sets the engine plays video and sound with. They are Depends,
-#   not Recommends as the engine's own package has them: watching the film
-#   found is what the program is for, and without -bad (parsers, MPEG-TS, Media
-#   Source) and -libav (H.264, AAC) it plays none of what film sites serve, only
-#   WebM. The sound outputs are Recommends: without them, or without a sound
-#   server, videos still play, silently, so they are wanted in all but unusual
-#   installations rather than needed.
+# it loads or runs only at run time is named in the project's one list of
+# Debian packages, packaging/debian-packages.txt, which tools/install-deps
+# installs from too: its [run] section is the package's Depends, its
+# [run-optional] section its Recommends (the list says why each is there).
+# The GStreamer sets are Depends, not Recommends as the engine's own package
+# has them: watching the film found is what the program is for, and without
+# -bad and -libav it plays none of what film sites serve, only WebM. The sound
+# outputs are Recommends: without them, or without a sound server, videos
+# still play, silently.
 # The hicolor icon cache and the desktop database are refreshed by the triggers
 # of the packages that own them, so no maintainer scripts are needed (and the
 # engine module's folder keeps CPack from adding ldconfig calls).
+include(DebianPackageList)
+tavik_debian_packages(run_packages run)
+tavik_debian_packages(optional_packages run-optional)
+list(JOIN run_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+list(JOIN optional_packages ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavik-search)
 set(CPACK_PACKAGE_VENDOR "Pellin")
@@ -77,7 +80,4 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-wqy-zenhei, fonts-arphic-uming, bubblewrap, xdg-dbus-proxy, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-pulseaudio, gstreamer1.0-alsa")
 include(CPack)
