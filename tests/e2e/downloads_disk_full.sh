@@ -4,6 +4,7 @@
 # namespace of its own in which the download folder is a 64 KiB tmpfs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/save_dialog.bash"
 
 # As root a mount namespace is enough; otherwise one of the user's own.
 namespace=(unshare --mount --propagation private)
@@ -16,8 +17,8 @@ dl_start_service
 dl_make_home
 small="$E2E_TMP/small"
 mkdir -p "$small"
-echo "XDG_DOWNLOAD_DIR=\"$small\"" >"$home/.config/user-dirs.dirs"
-download_folder=$small
+echo "XDG_DOWNLOAD_DIR=\"$small\"" >"$downloads_home/.config/user-dirs.dirs"
+downloads_folder=$small
 dl_start_program "${namespace[@]}" sh -c 'mount -t tmpfs -o size=64k tmpfs "$0" && exec "$@"' "$small"
 
 # The folder as the program sees it.

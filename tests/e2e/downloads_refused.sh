@@ -4,6 +4,7 @@
 # person's on a link brings up the save dialog (the positive control, last).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/save_dialog.bash"
 
 dl_make_home 下载
 dl_start_service
@@ -64,12 +65,12 @@ xdotool key Escape
 wait_until 10 dl_window_gone '^保存文件$' || fail "Esc did not close the save dialog"
 echo "ok: a click of the person's brings up the save dialog"
 
-copies=$(dl_served_copies "$home")
+copies=$(dl_served_copies "$downloads_home")
 [ -z "$copies" ] || fail "the served file was written: $copies"
 files_after=$(dl_home_files)
 [ "$files_after" = "$files_before" ] ||
   fail "new files in the home: $(comm -13 <(echo "$files_before") <(echo "$files_after"))"
-[ ! -e "$home/.bashrc" ] || fail "a .bashrc appeared in the home"
+[ ! -e "$downloads_home/.bashrc" ] || fail "a .bashrc appeared in the home"
 echo "ok: nothing new in the home"
 
 program_alive || fail "the program died"

@@ -11,6 +11,7 @@
 # hold for it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/pages.bash"
 
 # A player at (40, 20) of the page: a magenta box holding a video of the same
 # shape (4:3, as the screen). A click on it asks for the whole screen for the
@@ -23,7 +24,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 # has the whole screen the page also reports whether that background is still
 # painted: the program leaves it out there (bg=none), as it would cost a
 # screen-sized pass of drawing each frame under the film.
-player_page() { # NAME ELEMENT CLIP
+fullscreen_page() { # NAME ELEMENT CLIP
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
 <style>body{margin:0;background:#fff}#player{position:absolute;left:40px;top:20px;width:120px;height:90px;background:#f0f}
@@ -56,9 +57,10 @@ function clicked(e) {
 <video id="video" src="/$3.webm" muted autoplay onplaying="playing()"></video></div></body></html>
 PAGE
 }
-player_page fs player clip >"$PAGES_DIR/fs.html"
-player_page gone player clip >"$PAGES_DIR/gone.html"
-player_page fsvideo video moving >"$PAGES_DIR/fsvideo.html"
+pages_make_dir
+fullscreen_page fs player clip >"$PAGES_DIR/fs.html"
+fullscreen_page gone player clip >"$PAGES_DIR/gone.html"
+fullscreen_page fsvideo video moving >"$PAGES_DIR/fsvideo.html"
 readonly VIDEO_COLOUR='#00c0ff'
 ffmpeg -loglevel error -f lavfi -i "color=c=${VIDEO_COLOUR/\#/0x}:s=160x120:r=5:d=60" -c:v libvpx-vp9 \
   -pix_fmt yuv420p "$PAGES_DIR/clip.webm" || fail "ffmpeg could not make the video"

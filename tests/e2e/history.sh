@@ -7,10 +7,12 @@
 # after Tab has left the page and Shift+Tab come back, the next key too.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/pages.bash"
 
 # Three pages, each with a grey link to the next at (0, 0) to (200, 100) of
 # the page; each reports how it was shown (navigate, reload, back_forward)
 # and the keys it gets.
+pages_make_dir
 for n in 1 2 3; do
   cat >"$PAGES_DIR/p$n.html" <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>p$n</title><script>

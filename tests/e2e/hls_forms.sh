@@ -10,6 +10,7 @@
 # the live edge; the search after them works.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 
 check_forms() {
   players_start

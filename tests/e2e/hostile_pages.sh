@@ -6,6 +6,7 @@
 # processes together, stays near the engine's ceiling all along.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/hostile_pages.bash"
 
 # The run time's ceiling on a web process. The rest of the program (the
 # window's process, the network process, the sandbox) holds about 180 MiB, and
@@ -163,11 +164,11 @@ for case in "${cases[@]}"; do
   echo "ok: $name; the next search reached the service ${took} s after the click (bound $bound s)"
 done
 
-grep -q watchdog "$memory_log" && fail "the program passed $watchdog_mib MiB and was killed"
+grep -q watchdog "$hostile_memory_log" && fail "the program passed $watchdog_mib MiB and was killed"
 peak=$(peak_memory_mib)
 [ "$peak" -le $((ceiling_mib + tree_margin_mib)) ] ||
   fail "the program reached $peak MiB, past the ceiling of $ceiling_mib MiB and its margin"
-echo "ok: the program's memory peaked at $peak MiB ($(wc -l <"$memory_log") looks)"
+echo "ok: the program's memory peaked at $peak MiB ($(wc -l <"$hostile_memory_log") looks)"
 ! grep -F CRITICAL "$E2E_PROGRAM_LOG" || fail "the program reported faults of its own"
 close_with_escape 3
 [ "$E2E_STATUS" = 0 ] || fail "Esc at the end ended the program with '$E2E_STATUS'"

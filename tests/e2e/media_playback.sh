@@ -7,6 +7,7 @@
 # program goes on searching. No sound server runs here, so all play silently.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/media.bash"
 
 start_service sample
 start_program_via_proxy

@@ -5,6 +5,7 @@
 # media_playback.sh shows videos playing silently.)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/media.bash"
 
 # (the library's XDG_RUNTIME_DIR is the script's own)
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \

@@ -8,6 +8,7 @@
 # exactly; the search after them works.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 
 check_players() {
   players_start

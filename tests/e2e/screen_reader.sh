@@ -14,6 +14,7 @@ if [ -z "${SCREEN_READER_SESSION:-}" ]; then
   exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/site_link.bash"
 
 # The program speaks to assistive technologies unless told not to.
 unset NO_AT_BRIDGE GTK_A11Y

@@ -7,6 +7,7 @@
 # person's environment, not what the program set for itself.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/site_link.bash"
 e2e_dispatch "$@"
 
 # name | types the recorder claims | types it is the default for | the

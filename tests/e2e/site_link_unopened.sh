@@ -3,6 +3,7 @@
 # documents: a click opens nothing and the link stays (or turns back) blue.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/site_link.bash"
 e2e_dispatch "$@"
 
 # The only application of the test's desktop takes PNG pictures.

@@ -10,6 +10,7 @@
 # client area is as narrow.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/wayland.bash"
 
 # The program as a GNOME session starts it: the desktop named, its proxy
 # taken from GNOME's settings only.

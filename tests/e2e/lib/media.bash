@@ -1,6 +1,6 @@
 # Helpers for the end-to-end tests of playing media: what the sample service's
 # play page reports of its player (GET /report?clip=...&t=...&ready=...&error=
-# ...&dropped=...&total=...), read from the request log. Loaded by e2e.bash.
+# ...&dropped=...&total=...), read from the request log. Loaded by the media scripts.
 
 # media_report CLIP FIELD: FIELD of the latest report of CLIP's player, empty
 # when there is none yet or the report lacks the field.

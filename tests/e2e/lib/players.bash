@@ -3,7 +3,7 @@
 # program pointed at it as its proxy, and the checks of one row: the page
 # plays, a seek back lands and plays on, and, for a row that looks at the
 # screen, the player's own fullscreen shows the moving picture on the whole
-# screen and Esc gives the window back exactly. Loaded by e2e.bash.
+# screen and Esc gives the window back exactly. Loaded by the players scripts.
 source "$(dirname "${BASH_SOURCE[0]}")/player_pages.bash"
 
 PLAYERS_SITE=$E2E_TMP/site
