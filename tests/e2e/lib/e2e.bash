@@ -151,39 +151,75 @@ e2e_case_selected() {
 
 # e2e_case TITLE FUNCTION [ARGS...]
 e2e_case() {
-  local title=$1 status errexit=no explanation
+  local title=$1 status errexit=no
   shift
   E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
   if ! e2e_case_selected "$title"; then
     echo "ok $E2E_CASE_NUMBER # skip $title"
     return 0
   fi
-  explanation="$E2E_TMP/case-$E2E_CASE_NUMBER.err"
   e2e_start_case_program
   [[ $- == *e* ]] && errexit=yes
   # (set -e holds in the subshell only when its own status is not tested.)
   set +e
-  (
-    set -e
-    E2E_ERR_LEVEL=$BASH_SUBSHELL
-    E2E_CASE_CLEANUPS=()
-    E2E_CASE_FIRST_PID=${#E2E_PIDS[@]}
-    E2E_CASE_FIRST_SERVICE=${#SERVICE_PIDS[@]}
-    trap e2e_case_finish EXIT
-    "$@"
-  ) 2>"$explanation"
+  e2e_case_subshell "$@" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err"
   status=$?
   [ "$errexit" = no ] || set -e
-  if [ "$status" = 0 ]; then
+  e2e_case_report "$status" "$E2E_CASE_NUMBER" "$title"
+}
+
+e2e_case_subshell() (
+  set -e
+  E2E_ERR_LEVEL=$BASH_SUBSHELL
+  E2E_CASE_CLEANUPS=()
+  E2E_CASE_FIRST_PID=${#E2E_PIDS[@]}
+  E2E_CASE_FIRST_SERVICE=${#SERVICE_PIDS[@]}
+  trap e2e_case_finish EXIT
+  "$@"
+)
+
+# e2e_case_report STATUS NUMBER TITLE: the case's line, and what it said on
+# standard error (its explanation, when it failed).
+e2e_case_report() {
+  local explanation="$E2E_TMP/case-$2.err"
+  if [ "$1" = 0 ]; then
     E2E_CASES_PASSED=$((E2E_CASES_PASSED + 1))
     sed 's/^/# /' "$explanation"
-    echo "ok $E2E_CASE_NUMBER - $title"
+    echo "ok $2 - $3"
   else
     E2E_CASES_FAILED=$((E2E_CASES_FAILED + 1))
-    echo "not ok $E2E_CASE_NUMBER - $title"
+    echo "not ok $2 - $3"
     sed 's/^/#   /' "$explanation"
   fi
   rm -f "$explanation"
+}
+
+# e2e_case_beside TITLE FUNCTION [ARGS...]: a case that runs in the
+# background beside those that follow (one that mostly waits, on a screen of
+# its own through run_fresh; never on the shared program), reported by
+# e2e_cases_beside_done, which waits for all of them.
+E2E_BESIDE_CASES=()
+e2e_case_beside() {
+  local title=$1
+  shift
+  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
+  if ! e2e_case_selected "$title"; then
+    echo "ok $E2E_CASE_NUMBER # skip $title"
+    return 0
+  fi
+  (set +e; e2e_case_subshell "$@" >"$E2E_TMP/case-$E2E_CASE_NUMBER.out" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err") &
+  E2E_BESIDE_CASES+=("$! $E2E_CASE_NUMBER $title")
+}
+e2e_cases_beside_done() {
+  local row pid number title status
+  for row in "${E2E_BESIDE_CASES[@]}"; do
+    read -r pid number title <<<"$row"
+    status=0
+    wait "$pid" || status=$?
+    cat "$E2E_TMP/case-$number.out"
+    e2e_case_report "$status" "$number" "$title"
+  done
+  E2E_BESIDE_CASES=()
 }
 
 # The end of a case's subshell: its clean-ups, then what it started is ended.
