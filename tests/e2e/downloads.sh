@@ -114,12 +114,18 @@ case_download_attribute_cancelled() {
   [ -z "$(dl_window '下载')" ] || fail "a download window is shown after Cancel"
 }
 
+# More windows shown than the case noted in windows_before (a menu, a question).
+question_shown() { [ "$(shown_window_count)" -gt "$windows_before" ]; }
+
 # The engine's menu on a link: its third entry downloads the linked file.
 case_link_menu() {
   begin_download_case
   dl_show_page link
   wait_until 15 link_shown link || fail "the link page is not shown"
+  windows_before=$(shown_window_count)
   xdotool mousemove --window "$E2E_WIN" "$DL_LINK_X" "$DL_LINK_Y" click 3
+  # (The keys go to the menu once it is shown.)
+  wait_until 10 question_shown || fail "no menu on the link"
   xdotool key Down Down Down Return
   dl_wait_for_dialog "Download Linked File in the link's menu"
   xdotool key Escape
@@ -127,7 +133,6 @@ case_link_menu() {
 }
 
 # An existing file: replaced only after the dialog's own question.
-question_shown() { [ "$(shown_window_count)" -gt "$windows_before" ]; }
 case_replace_asks() {
   begin_download_case
   local answer

@@ -161,9 +161,12 @@ e2e_case() {
   e2e_start_case_program
   [[ $- == *e* ]] && errexit=yes
   # (set -e holds in the subshell only when its own status is not tested.)
+  # (The case's failure is reported as such, not as a command of the script's.)
   set +e
+  E2E_ERR_LEVEL=-1
   e2e_case_subshell "$@" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err"
   status=$?
+  E2E_ERR_LEVEL=0
   [ "$errexit" = no ] || set -e
   e2e_case_report "$status" "$E2E_CASE_NUMBER" "$title"
 }
@@ -207,7 +210,11 @@ e2e_case_beside() {
     echo "ok $E2E_CASE_NUMBER # skip $title"
     return 0
   fi
-  (set +e; e2e_case_subshell "$@" >"$E2E_TMP/case-$E2E_CASE_NUMBER.out" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err") &
+  (
+    set +e
+    E2E_ERR_LEVEL=-1
+    e2e_case_subshell "$@" >"$E2E_TMP/case-$E2E_CASE_NUMBER.out" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err"
+  ) &
   E2E_BESIDE_CASES+=("$! $E2E_CASE_NUMBER $title")
 }
 e2e_cases_beside_done() {
@@ -311,11 +318,12 @@ holds_for() {
 # makes it happen and waits for it with wait_until SECONDS (its positive
 # control).
 expect_unchanged_for() {
-  local seconds=$1 start=${EPOCHREALTIME/./}
+  local seconds=$1 start=${EPOCHREALTIME/./} tenths
   shift
   E2E_WHY=""
-  holds_for "$seconds" "$@" ||
-    fail "'$*' stopped holding after $(((${EPOCHREALTIME/./} - start) / 100000))/10 of ${seconds}s${E2E_WHY:+: $E2E_WHY}"
+  holds_for "$seconds" "$@" && return 0
+  tenths=$(((${EPOCHREALTIME/./} - start) / 100000))
+  fail "'$*' stopped holding after $((tenths / 10)).$((tenths % 10)) of ${seconds} s${E2E_WHY:+: $E2E_WHY}"
 }
 
 # --- checks on a screen of their own ------------------------------------------

@@ -119,6 +119,8 @@ dl_close_other_windows() {
   for id in $(program_windows); do
     [ "$id" = "$E2E_WIN" ] || wmctrl -i -c "$id" 2>/dev/null || true
   done
+  # (A menu is no window the window manager closes: Esc closes it.)
+  wait_until 5 dl_only_search_window || xdotool key Escape
   wait_until 10 dl_only_search_window || echo "windows still shown: $(shown_window_count)" >&2
 }
 
