@@ -19,6 +19,6 @@ cases=(
 )
 for row in "${cases[@]}"; do
   read -r name mime_types defaults backend <<<"$row"
-  run_fresh 1024x768 check_case "$name" "$mime_types" "$defaults" opened $backend
+  e2e_case "$name: the desktop's application for $defaults opens the site${backend:+ (GDK_BACKEND=$backend)}" \
+    run_fresh 1024x768 check_case "$name" "$mime_types" "$defaults" opened $backend
 done
-echo "PASS"
