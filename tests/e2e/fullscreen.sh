@@ -94,21 +94,14 @@ whole_screen_is_video() {
 # engine's player controls along the bottom) and, in the top third, which the square
 # crosses, two pictures taken a moment apart differ where it moved.
 whole_screen_plays_video() {
-  local first="$E2E_TMP/frame-1.png" second="$E2E_TMP/frame-2.png" sw sh n band changed
+  local shot="$E2E_TMP/frame.png" sw sh n
   read -r sw sh < <(screen_size)
-  screenshot "$first"
-  sleep 0.4
-  screenshot "$second"
-  n=$(colour_count "$first" 0 0 "$sw" "$sh" "$VIDEO_RGB" "$VIDEO_TOLERANCE")
+  screenshot "$shot"
+  n=$(colour_count "$shot" 0 0 "$sw" "$sh" "$VIDEO_RGB" "$VIDEO_TOLERANCE")
   [ $((n * 10)) -ge $((sw * sh * 8)) ] || why "fullscreen <video>: only $n of the $((sw * sh)) pixels of the screen" \
-    "show the video's colour; the middle is $(convert "$first" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)" || return 1
-  band="${sw}x$((sh / 3))+0+0"
-  rm -f "$E2E_TMP"/band-[12].png
-  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png" &&
-    convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png" || why "the band could not be cut out" || return 1
-  changed=$(differing_pixels "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png") || why "the bands cannot be compared" || return 1
-  [ "$changed" -gt 2000 ] || why "fullscreen <video>: the picture does not move in the top third, where its square crosses" \
-    "($changed pixels changed; a picture upside down has the square in the bottom third)"
+    "show the video's colour; the middle is $(convert "$shot" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)" || return 1
+  # (A picture upside down has the square in the bottom third.)
+  picture_moves "${sw}x$((sh / 3))+0+0" 2000 || why "fullscreen <video>, in the top third where its square crosses: $E2E_WHY"
 }
 
 # The client area as before fullscreen; with the moving video, all of it but

@@ -923,6 +923,31 @@ differing_pixels() {
   echo "${out%% *}"
 }
 
+# picture_moves BOX LEAST: two pictures of the screen's box (WxH+X+Y) taken
+# 0.4 s apart differ in more than LEAST pixels, as a played video's do. Each
+# picture is taken anew, so two old pictures are never compared; one that
+# cannot be taken or compared is a failure with its reason (why), never "it
+# moved" or "it stood still".
+picture_moves() {
+  local box=$1 least=$2 first="$E2E_TMP/moves-1.png" second="$E2E_TMP/moves-2.png" changed
+  rm -f "$first" "$second"
+  import -window root -crop "$box" +repage "$first" 2>/dev/null && [ -s "$first" ] ||
+    why "no picture of the screen's $box could be taken" || return 1
+  sleep 0.4
+  import -window root -crop "$box" +repage "$second" 2>/dev/null && [ -s "$second" ] ||
+    why "no second picture of the screen's $box could be taken" || return 1
+  changed=$(differing_pixels "$first" "$second") || why "the pictures of $box cannot be compared" || return 1
+  [ "$changed" -gt "$least" ] || why "the picture in $box does not move ($changed pixels changed, more than $least expected)"
+}
+
+# view_box: the web view's visible part on the screen, as WxH+X+Y.
+view_box() {
+  local x y w h vx vy
+  read -r x y w h < <(client_geometry "$E2E_WIN")
+  vx=$(control_x view) vy=$(control_y view)
+  echo "$((w - vx))x$((h - vy))+$((x + vx))+$((y + vy))"
+}
+
 # view_shot FILE: the web view's visible part.
 view_shot() {
   local x y w h vx vy

@@ -97,19 +97,13 @@ players_play() {
 # The whole screen shows a moving picture: hardly any white on it, and in its
 # middle band two pictures taken a moment apart differ.
 players_screen_moves() {
-  local sw sh first="$E2E_TMP/screen-1.png" second="$E2E_TMP/screen-2.png" white changed band
+  local sw sh shot="$E2E_TMP/screen.png" white
   read -r sw sh < <(screen_size)
-  screenshot "$first"
-  sleep 0.4
-  screenshot "$second"
-  white=$(convert "$first" -fuzz 3% -fill black +opaque white -fill white -opaque white \
+  screenshot "$shot"
+  white=$(convert "$shot" -fuzz 3% -fill black +opaque white -fill white -opaque white \
     -format '%[fx:round(mean*w*h)]' info:)
   [ "$white" -le $((sw * sh / 50)) ] || why "$white of the screen's pixels are white: not the player" || return 1
-  band="${sw}x$((sh / 3))+0+$((sh / 3))"
-  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png"
-  convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png"
-  changed=$(compare -metric AE "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png" null: 2>&1 || true)
-  [ "${changed%% *}" -gt 500 ] 2>/dev/null || why "the picture on the screen does not move ($changed pixels changed)"
+  picture_moves "${sw}x$((sh / 3))+0+$((sh / 3))" 500
 }
 
 players_top_row() { # FILE: the client area's top row of controls
