@@ -108,7 +108,7 @@ case_history_keys() {
 }
 
 # The requests after the log's first LOGGED lines, the pages' reports left out.
-requests_since() { tail -n +$(($1 + 1)) "$SERVICE_LOG" | grep -v '^/report?' | tr '\n' ' '; }
+requests_since() { log_since "$1" | grep -v '^/report?' | tr '\n' ' '; }
 requests_since_are() { [ "$(requests_since "$1")" = "$2" ]; }
 
 # In the edit box: Backspace deletes, Alt+Left, F5 and Ctrl+R leave the

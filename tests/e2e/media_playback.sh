@@ -30,7 +30,7 @@ plays_in_real_time() {
   click_view 100 "$(title_y "$row")"
   wait_until 30 media_playing "$clip" ||
     fail "$clip: not playing; last report: t=$(media_report "$clip" t) ready=$(media_report "$clip" ready) error=$(media_report "$clip" error)"
-  media_picture_moves || fail "$clip: the picture in the view does not move"
+  media_picture_moves || fail "$clip: $E2E_WHY"
   dropped=$(media_count "$clip" dropped)
   total=$(media_count "$clip" total)
   [ "$total" -gt 0 ] || fail "$clip: no frames shown (total $total)"

@@ -80,7 +80,7 @@ case_enter_does_not_search() {
   [ "$(cat "$E2E_TMP/box")" = enterx ] || fail "the keys did not reach the edit box: '$(cat "$E2E_TMP/box")'"
   search_and_wait "${SEARCH_PREFIX}enterx"
   searches=$(count_requests_from "$before" "$SEARCH_PREFIX")
-  [ "$searches" -eq 1 ] || fail "Enter made requests: $(tail -n +$((before + 1)) "$SERVICE_LOG")"
+  [ "$searches" -eq 1 ] || fail "Enter made requests: $(log_since "$before")"
 }
 
 # The same text searched twice in a row: two requests, two loads.

@@ -385,14 +385,23 @@ stop_service() {
   SERVICE_PID=""
 }
 
-# True when the service has logged a request whose line contains the text.
+# The service's request log, one request a line, is read through these
+# alone. By a text anywhere in the line: logged, count_logged,
+# logged_more_than; from a point on: log_lines (the point), log_since,
+# count_logged_since. By the sample service's fields ("<µs> GET <target>
+# Host=<host>"): count_requests (a target exactly), count_requests_from and
+# count_requests_prefix (targets that start so), request_time, and the
+# waits wait_requests and wait_loaded.
 logged() { grep -qaF -- "$1" "$SERVICE_LOG"; }
 count_logged() { grep -caF -- "$1" "$SERVICE_LOG" || true; }
-log_lines() { wc -l <"$SERVICE_LOG"; }
 # logged_more_than TEXT N: more than N of the log's lines contain the text.
 logged_more_than() { [ "$(count_logged "$1")" -gt "$2" ]; }
+log_lines() { wc -l <"$SERVICE_LOG"; }
+# log_since LINE: the log's lines after its first LINE.
+log_since() { tail -n +"$(($1 + 1))" "$SERVICE_LOG"; }
+# count_logged_since LINE TEXT: how many of them contain the text.
+count_logged_since() { log_since "$1" | grep -caF -- "$2" || true; }
 
-# The sample service's log: "<µs> GET <target> Host=<host>" a request.
 # count_requests TARGET: GET requests for exactly TARGET with the search host.
 count_requests() {
   awk -v target="$1" -v host="Host=$SEARCH_HOST" \
@@ -401,8 +410,7 @@ count_requests() {
 # count_requests_from LINE PREFIX: GET requests whose target starts with
 # PREFIX, from the log's line LINE + 1 on (0: all).
 count_requests_from() {
-  tail -n +"$(($1 + 1))" "$SERVICE_LOG" |
-    awk -v prefix="$2" '$2 == "GET" && index($3, prefix) == 1 { n++ } END { print n + 0 }'
+  log_since "$1" | awk -v prefix="$2" '$2 == "GET" && index($3, prefix) == 1 { n++ } END { print n + 0 }'
 }
 count_requests_prefix() { count_requests_from 0 "$1"; }
 # request_time TARGET N: the service's time (µs) of the Nth request for TARGET.

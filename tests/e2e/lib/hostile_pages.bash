@@ -26,9 +26,7 @@ arrival_of() {
 }
 
 # How many requests whose target contains the text arrived after the given line.
-count_logged_after() {
-  tail -n +"$(($1 + 1))" "$SERVICE_LOG" | grep -cF -- "$2" || true
-}
+count_logged_after() { count_logged_since "$@"; }
 
 # Resident memory of the program and every process under it, in MiB: one
 # look at the process table, so that it can be taken several times a second.
