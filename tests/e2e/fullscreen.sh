@@ -200,6 +200,17 @@ check_fullscreen() { # normal | maximised, player | video
   note "Esc outside fullscreen closes the program"
 }
 
+# The client area's top row of controls as in before.png, taken earlier.
+top_row_as_before() {
+  client_shot "$E2E_WIN" "$E2E_TMP/after.png"
+  local shot
+  for shot in before after; do
+    rm -f "$E2E_TMP/$shot-top.png"
+    convert "$E2E_TMP/$shot.png" -crop x40+0+0 +repage "$E2E_TMP/$shot-top.png" || return 1
+  done
+  [ "$(differing_pixels "$E2E_TMP/before-top.png" "$E2E_TMP/after-top.png")" = 0 ]
+}
+
 # The web process killed while its page has the whole screen: the window
 # comes back with every control (the view then says the page stopped).
 check_page_dies() {
@@ -220,23 +231,15 @@ check_page_dies() {
   kill -9 "$web_process"
   wait_until 10 frame_is "$E2E_WIN" "$frame" || fail "after the page died the frame is $(frame_geometry "$E2E_WIN"), was $frame"
   [ "$(wm_state)" = "" ] || fail "after the page died the window's state is '$(wm_state)'"
-  top_row_as_before() {
-    client_shot "$E2E_WIN" "$E2E_TMP/after.png"
-    local shot
-    for shot in before after; do
-      rm -f "$E2E_TMP/$shot-top.png"
-      convert "$E2E_TMP/$shot.png" -crop x40+0+0 +repage "$E2E_TMP/$shot-top.png" || return 1
-    done
-    [ "$(differing_pixels "$E2E_TMP/before-top.png" "$E2E_TMP/after-top.png")" = 0 ]
-  }
   wait_until 10 top_row_as_before || fail "after the page died the top row of controls is not as before"
   process_running "$E2E_PID" || fail "the program ended with the page"
   note "the page died in fullscreen: the window is back at $frame with its controls"
 }
 e2e_dispatch "$@"
 
-run_fresh 1024x768 check_fullscreen normal player
-run_fresh 1024x768 check_fullscreen maximised player
-run_fresh 1024x768 check_fullscreen normal video
-run_fresh 1024x768 check_page_dies
-echo "PASS"
+e2e_case "a player's fullscreen from a normal window, and back" run_fresh 1024x768 check_fullscreen normal player
+e2e_case "a player's fullscreen from a maximised window, and back" \
+  run_fresh 1024x768 check_fullscreen maximised player
+e2e_case "a <video> element's own fullscreen shows its moving picture, and back" \
+  run_fresh 1024x768 check_fullscreen normal video
+e2e_case "the page dying in fullscreen gives the window back with its controls" run_fresh 1024x768 check_page_dies
