@@ -263,7 +263,7 @@ fail() {
   done
   if [ -s "${SERVICE_LOG:-}" ]; then
     echo "--- the service's last requests" >&2
-    tail -n 10 "$SERVICE_LOG" >&2
+    tail -n 10 "$SERVICE_LOG" | cut -c1-300 >&2
   fi
   exit 1
 }
