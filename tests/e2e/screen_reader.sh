@@ -35,7 +35,7 @@ start_with_desktop() {
   environment=$(make_desktop "$sr_desktop" "x-scheme-handler/http;" "x-scheme-handler/http")
   start_program_via_proxy $environment
 }
-opened_count() { cat "$sr_desktop/opened" 2>/dev/null | wc -l; }
+opened_count() { if [ -f "$sr_desktop/opened" ]; then wc -l <"$sr_desktop/opened"; else echo 0; fi; }
 
 case_reads_and_searches() {
   reader search-window "$SITE_ADDRESS"
