@@ -498,7 +498,8 @@ start_program() {
   local stem="$E2E_TMP/program-${#E2E_PIDS[@]}-$RANDOM"
   E2E_PROGRAM_LOG="$stem.log"
   rm -f "$stem.status"
-  { env "$@" "$E2E_BINARY" >"$E2E_PROGRAM_LOG" 2>&1; echo $? >"$stem.status"; } &
+  # (set +e: an exit status other than 0 is what is to be written.)
+  { set +e; env "$@" "$E2E_BINARY" >"$E2E_PROGRAM_LOG" 2>&1; echo $? >"$stem.status"; } &
   E2E_STATUS_FILE[$!]="$stem.status"
   launch_program_started $!
   E2E_STATUS_FILE[$E2E_PID]="$stem.status"
