@@ -195,8 +195,7 @@ check_fullscreen() { # normal | maximised, player | video
   check_way_back exitFullscreen "$page" "$element"
   check_way_back leave gone "$element"
   xdotool key Escape
-  wait_exit "$E2E_PID" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "Esc after fullscreen: exit status $E2E_STATUS, expected 0"
+  expect_exit "$E2E_PID" 15 0 "Esc after fullscreen"
   note "Esc outside fullscreen closes the program"
 }
 

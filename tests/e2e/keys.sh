@@ -62,8 +62,7 @@ check_modified_escape() {
   done
   activate "$E2E_WIN"
   xdotool key Escape
-  wait_exit "$E2E_PID" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "after Esc the program exited with status $E2E_STATUS, expected 0"
+  expect_exit "$E2E_PID" 15 0 "Esc"
   note "Escape: exit status 0"
 }
 
@@ -82,8 +81,7 @@ check_escape_from_each_control() {
         fail "$moves did not take the focus to the $name"
     fi
     xdotool key Escape
-    wait_exit "$E2E_PID" 15
-    [ "$E2E_STATUS" -eq 0 ] || fail "Esc with the focus on the $name: exit status $E2E_STATUS, expected 0"
+    expect_exit "$E2E_PID" 15 0 "Esc with the focus on the $name"
     note "Escape from the $name: exit status 0"
   done
 }
@@ -95,8 +93,7 @@ check_window_manager_close() {
     start_program
     activate "$E2E_WIN"
     ${how//WIN/$E2E_WIN}
-    wait_exit "$E2E_PID" 15
-    [ "$E2E_STATUS" -eq 0 ] || fail "closed with '$how': exit status $E2E_STATUS, expected 0"
+    expect_exit "$E2E_PID" 15 0 "closed with '$how'"
     note "closed with '$how': exit status 0"
   done
 }
@@ -147,13 +144,11 @@ check_two_copies() {
 
   activate "$second_win"
   xdotool key Escape
-  wait_exit "$second_pid" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "the second copy exited with status $E2E_STATUS"
+  expect_exit "$second_pid" 15 0 "Esc in the second copy"
   E2E_PID=$first_pid E2E_WIN=$first_win still_up "closing the second copy"
   activate "$first_win"
   xdotool key Escape
-  wait_exit "$first_pid" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "the first copy exited with status $E2E_STATUS"
+  expect_exit "$first_pid" 15 0 "Esc in the first copy"
 }
 e2e_dispatch "$@"
 

@@ -33,8 +33,7 @@ search_reaches_service() {
 escape_ends_program() {
   activate "$E2E_WIN"
   xdotool key Escape
-  wait_exit "$E2E_PID" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "after Esc the program ended with status $E2E_STATUS"
+  expect_exit "$E2E_PID" 15 0 "Esc"
 }
 
 check_gnome() {

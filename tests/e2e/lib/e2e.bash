@@ -594,6 +594,13 @@ close_with_escape() {
   fi
 }
 
+# expect_exit PID SECONDS STATUS WHAT: the process ends within the seconds
+# with that status; else the case fails saying after WHAT.
+expect_exit() {
+  wait_exit "$1" "$2"
+  [ "$E2E_STATUS" = "$3" ] || fail "$4: the program ended with status '$E2E_STATUS', expected $3"
+}
+
 # close_expecting_status SECONDS STATUS [WHAT]: close_with_escape, and the
 # program has ended with that status within the seconds; else the case fails
 # saying WHAT was being closed.
@@ -809,7 +816,10 @@ copy_focused_text() {
   local before="clipboard-before-$RANDOM$RANDOM"
   printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
   xdotool key --clearmodifiers ctrl+a ctrl+c
-  wait_until "${1:-5}" clipboard_is_not "$before" || return 1
+  if ! wait_until "${1:-5}" clipboard_is_not "$before"; then
+    echo "copy_focused_text: nothing was copied within ${1:-5} s" >&2
+    return 1
+  fi
   xclip -o -selection clipboard 2>/dev/null
 }
 clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ]; }
@@ -820,9 +830,7 @@ clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ];
 # X" is never concluded from a read that did not happen.
 page_text() {
   click_view 192 60
-  copy_focused_text 2 && return 0
-  echo "page_text: nothing could be copied from the page" >&2
-  return 1
+  copy_focused_text 2
 }
 
 # page_shows TEXT: the page in the web view shows the text.
@@ -842,7 +850,9 @@ page_lacks() {
 # "srgb(r,g,b)".
 window_pixel() {
   import -window "$E2E_WIN" "$E2E_TMP/pixel.png" 2>/dev/null &&
-    convert "$E2E_TMP/pixel.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+    convert "$E2E_TMP/pixel.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null && return 0
+  echo "window_pixel: no picture of window $E2E_WIN could be read at $1,$2" >&2
+  return 1
 }
 
 # drag FROM_X FROM_Y DX DY: press the left button, move in steps, release.
