@@ -807,8 +807,9 @@ box_read_twice_alike() {
 }
 
 # copy_focused_text [SECONDS]: the text of the focused control or page,
-# copied out as a person would (Ctrl+A, Ctrl+C). Nothing, and status 1, when
-# nothing was copied within the seconds (5): the clipboard holds a marker of
+# copied out as a person would (Ctrl+A, Ctrl+C). Nothing, a word on standard
+# error and status 1 when nothing was copied within the seconds (5): the
+# clipboard holds a marker of
 # its own first, so an earlier copy is never read as this one. (xclip stays
 # behind to hold the marker: its output goes to /dev/null, else a caller's
 # $(...) would wait for it for ever.)
@@ -826,8 +827,8 @@ clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ];
 
 # The text the page in the web view shows: a click into the page, then
 # copy_focused_text. A page that gave no text within 2 s is not an empty page:
-# page_text then says so on standard error and fails, so that "does not show
-# X" is never concluded from a read that did not happen.
+# page_text then fails, saying so, and "does not show X" (page_lacks) is never
+# concluded from a read that did not happen.
 page_text() {
   click_view 192 60
   copy_focused_text 2
