@@ -12,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 log=$SERVICE_LOG
 
 start_service sample
-start_program_via_proxy
 
 # query_value: the UTF-8 text on stdin as the query value the program must send:
 # its GB18030 bytes, every byte outside A-Z a-z 0-9 - . _ ~ written as %XX.
@@ -80,12 +79,14 @@ guards=(
   $'a\tb|a%09b'
   $'第一行\n第二行|%B5%DA%D2%BB%D0%D0%0A%B5%DA%B6%FE%D0%D0'
 )
-for guard in "${guards[@]}"; do
-  text=${guard%%|*} hand=${guard#*|}
-  got=$(printf '%s' "$text" | query_value)
-  [ "$got" = "$hand" ] || fail "query_value of '$text' gives $got, worked out by hand: $hand"
-done
-echo "ok: query_value agrees with ${#guards[@]} values worked out by hand"
+case_guard() {
+  local guard text hand got
+  for guard in "${guards[@]}"; do
+    text=${guard%%|*} hand=${guard#*|}
+    got=$(printf '%s' "$text" | query_value)
+    [ "$got" = "$hand" ] || fail "query_value of '$text' gives $got, worked out by hand: $hand"
+  done
+}
 
 printf -v long '%32767s' ''
 long=${long// /a}
@@ -113,9 +114,15 @@ rows=(
 )
 
 box="$E2E_TMP/box.txt"
-checks=()
-for ((i = 0; i < ${#rows[@]}; i += 5)); do
-  name=${rows[i]} how=${rows[i + 1]} text=${rows[i + 2]} keeps=${rows[i + 3]} hand=${rows[i + 4]}
+# Each row's click, "FROM|TARGET|NAME" a line (FROM: the log's lines before
+# it), for the last case.
+clicks="$E2E_TMP/clicks"
+: >"$clicks"
+
+# bad_input_row NAME HOW TEXT KEEPS HAND: the text into the box, then a click
+# on 搜索 requests exactly what the box holds.
+bad_input_row() {
+  local name=$1 how=$2 text=$3 keeps=$4 hand=$5 held value target from loaded
   if [ "$how" = type ]; then set_text "$text"; else paste_text "$text"; fi
   read_box "$box" || fail "$name: the edit box's text could not be read back"
   held=$(cat "$box"; printf x) held=${held%x}
@@ -126,27 +133,39 @@ for ((i = 0; i < ${#rows[@]}; i += 5)); do
   [ "$hand" = - ] || [ "$value" = "$hand" ] || fail "$name: expected value $value, by hand $hand"
   target="$SEARCH_PREFIX$value"
 
-  from=$(wc -l <"$log")
+  from=$(log_lines)
   loaded=$(loaded_count results)
   click_control button
+  echo "$from|$target|$name" >>"$clicks"
   wait_requests "$target" 1 ||
     fail "$name: no request for $(shorten "$target"); results requests made: $(results_requests_since "$from")"
   wait_loaded results $((loaded + 1)) || fail "$name: the results page did not load"
-  echo "ok: $name: box '$(visible "$(shorten "$held")")' requested as k=$(shorten "$value")"
-  checks+=("$from|$target|$name")
-done
+  note "box '$(visible "$(shorten "$held")")' requested as k=$(shorten "$value")"
+}
 
 # A last plain search ends the last row's requests; each click's requests are
-# the log lines up to the next click.
-end_from=$(wc -l <"$log")
-set_text 'end'
-click_control button
-wait_requests "${SEARCH_PREFIX}end" 1 || fail "no request for the last search"
-for ((j = 0; j < ${#checks[@]}; j++)); do
-  entry=${checks[j]} from=${entry%%|*} rest=${entry#*|} target=${rest%|*} name=${rest##*|}
-  to=$end_from
-  ((j + 1 < ${#checks[@]})) && to=${checks[j + 1]%%|*}
-  wrong=$(check_requests "$from" "$to" "$target")
-  [ -z "$wrong" ] || fail "$name: one click, other requests than the one expected:"$'\n'"$wrong"
+# the log lines up to the next click. (Of the rows that ran before it.)
+case_one_request_a_click() {
+  local end_from entries j entry from rest target name to wrong
+  end_from=$(log_lines)
+  set_text 'end'
+  click_control button
+  wait_requests "${SEARCH_PREFIX}end" 1 || fail "no request for the last search"
+  mapfile -t entries <"$clicks"
+  [ "${#entries[@]}" -gt 0 ] || fail "no row ran before this case"
+  for ((j = 0; j < ${#entries[@]}; j++)); do
+    entry=${entries[j]} from=${entry%%|*} rest=${entry#*|} target=${rest%|*} name=${rest##*|}
+    to=$end_from
+    ((j + 1 < ${#entries[@]})) && to=${entries[j + 1]%%|*}
+    wrong=$(check_requests "$from" "$to" "$target")
+    [ -z "$wrong" ] || fail "$name: one click, other requests than the one expected:"$'\n'"$wrong"
+  done
+}
+
+e2e_case "query_value agrees with ${#guards[@]} values worked out by hand" case_guard
+e2e_program_for_cases start_program_via_proxy
+for ((i = 0; i < ${#rows[@]}; i += 5)); do
+  e2e_case "${rows[i]}: the box's text is requested as it holds it" \
+    bad_input_row "${rows[i]}" "${rows[i + 1]}" "${rows[i + 2]}" "${rows[i + 3]}" "${rows[i + 4]}"
 done
-echo "ok: every click made exactly one results request and nothing else"
+e2e_case "every click made exactly one results request and nothing else" case_one_request_a_click

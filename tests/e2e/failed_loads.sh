@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A search that cannot be loaded shows a short page in Chinese saying what went
 # wrong, naming the site and telling what to do; one case a kind of failure,
-# each through a fresh program. A search with no answer is stopped at the time
+# each through a fresh program (each needs a proxy or service of its own). A search with no answer is stopped at the time
 # limit (30 s: the one case waits that long), while a page that has begun to
 # arrive is never cut. An HTTP error answer is the service's own page,
 # and a load cancelled by a newer search shows no error page at all.
@@ -33,12 +33,8 @@ expect_page() {
   done
 }
 
-end_case() {
-  close_with_escape 5
-  [ "$E2E_STATUS" = 0 ] || fail "$1: Esc ended the program with '$E2E_STATUS'"
-  [ -z "$SERVICE_PID" ] || stop_service
-  echo "ok: $1"
-}
+# expect_no_error_page WHAT: the page was read and is not the error page.
+expect_no_error_page() { page_lacks "$failure_title" || fail "$1: $E2E_WHY"; }
 
 # --- failures: kind | how the search fails | what the page says | the site it names
 
@@ -101,20 +97,16 @@ slow_page_past_the_limit() {
   expect_page "first part of a slow page"
   wait_until 60 page_shows "last part of a slow page" ||
     fail "the slow page was not shown whole; the page shows: $(page_text)"
-  [[ "$(page_text)" != *"$failure_title"* ]] || fail "an error page over the slow page"
+  expect_no_error_page "over the slow page"
 }
 
-# HTTP error answers are pages of the service's own.
-http_error_answers() {
-  local status
-  for status in 404 500; do
-    start_stand_in status "$status"
-    start_program_via_proxy
-    search "Tom"
-    expect_page "stand-in service page $status"
-    [[ "$(page_text)" != *"$failure_title"* ]] || fail "HTTP $status: an error page over the service's own"
-    [ "$status" = 500 ] || end_case "HTTP $status shows the service's page"
-  done
+# http_error_answer STATUS: an HTTP error answer is a page of the service's own.
+http_error_answer() {
+  start_stand_in status "$1"
+  start_program_via_proxy
+  search "Tom"
+  expect_page "stand-in service page $1"
+  expect_no_error_page "HTTP $1, over the service's own page"
 }
 
 # A search that never gets its answer gives way to the next one; the engine
@@ -127,24 +119,26 @@ cancelled_by_a_new_search() {
   search "after hang"
   wait_until 20 logged "page=results" || fail "the second search's results did not load"
   expect_page "相关的影视资源"
-  [[ "$(page_text)" != *"$failure_title"* ]] || fail "the cancelled search left an error page"
+  expect_no_error_page "after the cancelled search"
 }
 
-# run_case CASE [WHAT]: the case, then its end.
+# run_case CASE [ARGS...]: the case, then Esc ends the program with status 0.
 run_case() {
-  "$1"
-  end_case "${2:-$1}"
+  "$@"
+  close_expecting_status 5 0 "after $1"
 }
 e2e_dispatch "$@"
 
 # The two cases that wait out the time limit run beside the others, each on a
 # screen of its own.
-run_fresh_beside 1024x768 run_case no_answer_in_time
-run_fresh_beside 1024x768 run_case slow_page_past_the_limit \
-  "a slow page that began before the time limit is shown whole"
-for case in host_not_found proxy_refused cannot_connect untrusted_certificate; do
-  run_case "$case"
-done
-run_case http_error_answers "HTTP 500 shows the service's page"
-run_case cancelled_by_a_new_search "a search cancelled by a newer one shows no error page"
-wait_beside
+e2e_case_beside "no answer within 30 s is explained, not before" run_fresh 1024x768 run_case no_answer_in_time
+e2e_case_beside "a slow page that began before the time limit is shown whole" \
+  run_fresh 1024x768 run_case slow_page_past_the_limit
+e2e_case "an unknown host is explained" run_case host_not_found
+e2e_case "a refusing proxy is explained" run_case proxy_refused
+e2e_case "a site that refuses the connection is explained" run_case cannot_connect
+e2e_case "an untrusted certificate is explained" run_case untrusted_certificate
+e2e_case "HTTP 404 shows the service's page" run_case http_error_answer 404
+e2e_case "HTTP 500 shows the service's page" run_case http_error_answer 500
+e2e_case "a search cancelled by a newer one shows no error page" run_case cancelled_by_a_new_search
+e2e_cases_beside_done

@@ -41,6 +41,20 @@ near() {
   done
 }
 
+# first_painted FOLDER: the first picture in which "搜索" is painted at all,
+# into the caller's "first".
+first_painted() {
+  local picture
+  for picture in "$1"/frame-*.ppm; do
+    [ -s "$picture" ] || continue
+    if painted "$picture"; then
+      first=$picture
+      return 0
+    fi
+  done
+  return 1
+}
+
 check_first_frame() {
   # Every frame of the window, from the first, as it reaches the screen.
   local frames="$E2E_TMP/frames"
@@ -52,21 +66,10 @@ check_first_frame() {
   E2E_PID=$!
   E2E_PIDS+=("$E2E_PID")
   wait_until 30 find_window "$E2E_PID" >/dev/null || fail "no window"
-  local window first="" picture
+  local window first=""
   window=$(find_window "$E2E_PID")
   wait_until 10 window_is_viewable "$window" || fail "window not mapped"
-  # The first picture in which "搜索" is painted at all.
-  first_painted() {
-    for picture in "$frames"/frame-*.ppm; do
-      [ -s "$picture" ] || continue
-      if painted "$picture"; then
-        first=$picture
-        return 0
-      fi
-    done
-    return 1
-  }
-  wait_until 20 first_painted || fail "the search button was never painted in $(ls "$frames" | wc -l) captured frames"
+  wait_until 20 first_painted "$frames" || fail "the search button was never painted in $(ls "$frames" | wc -l) captured frames"
   # Search button's frame: top edge at client row 9 (a one-pixel ring of face
   # colour outside it). Edit box: (168,8), border at column 168.
   local frame border
@@ -85,5 +88,4 @@ check_first_frame() {
 }
 e2e_dispatch "$@"
 
-run_fresh 1024x768 check_first_frame
-echo "PASS"
+e2e_case "the first frame that reaches the screen already wears the colour scheme" run_fresh 1024x768 check_first_frame

@@ -37,5 +37,5 @@ check_fixed_frame() {
 }
 e2e_dispatch "$@"
 
-run_fresh 1024x768 check_fixed_frame
-echo "PASS"
+e2e_case "no drag of the frame's corners or edges resizes the window; its title bar moves it" \
+  run_fresh 1024x768 check_fixed_frame

@@ -11,6 +11,7 @@
 # hold for it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/pages.bash"
 
 # A player at (40, 20) of the page: a magenta box holding a video of the same
 # shape (4:3, as the screen). A click on it asks for the whole screen for the
@@ -23,7 +24,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 # has the whole screen the page also reports whether that background is still
 # painted: the program leaves it out there (bg=none), as it would cost a
 # screen-sized pass of drawing each frame under the film.
-player_page() { # NAME ELEMENT CLIP
+fullscreen_page() { # NAME ELEMENT CLIP
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
 <style>body{margin:0;background:#fff}#player{position:absolute;left:40px;top:20px;width:120px;height:90px;background:#f0f}
@@ -56,9 +57,10 @@ function clicked(e) {
 <video id="video" src="/$3.webm" muted autoplay onplaying="playing()"></video></div></body></html>
 PAGE
 }
-player_page fs player clip >"$PAGES_DIR/fs.html"
-player_page gone player clip >"$PAGES_DIR/gone.html"
-player_page fsvideo video moving >"$PAGES_DIR/fsvideo.html"
+pages_make_dir
+fullscreen_page fs player clip >"$PAGES_DIR/fs.html"
+fullscreen_page gone player clip >"$PAGES_DIR/gone.html"
+fullscreen_page fsvideo video moving >"$PAGES_DIR/fsvideo.html"
 readonly VIDEO_COLOUR='#00c0ff'
 ffmpeg -loglevel error -f lavfi -i "color=c=${VIDEO_COLOUR/\#/0x}:s=160x120:r=5:d=60" -c:v libvpx-vp9 \
   -pix_fmt yuv420p "$PAGES_DIR/clip.webm" || fail "ffmpeg could not make the video"
@@ -92,21 +94,14 @@ whole_screen_is_video() {
 # engine's player controls along the bottom) and, in the top third, which the square
 # crosses, two pictures taken a moment apart differ where it moved.
 whole_screen_plays_video() {
-  local first="$E2E_TMP/frame-1.png" second="$E2E_TMP/frame-2.png" sw sh n band changed
+  local shot="$E2E_TMP/frame.png" sw sh n
   read -r sw sh < <(screen_size)
-  screenshot "$first"
-  sleep 0.4
-  screenshot "$second"
-  n=$(colour_count "$first" 0 0 "$sw" "$sh" "$VIDEO_RGB" "$VIDEO_TOLERANCE")
+  screenshot "$shot"
+  n=$(colour_count "$shot" 0 0 "$sw" "$sh" "$VIDEO_RGB" "$VIDEO_TOLERANCE")
   [ $((n * 10)) -ge $((sw * sh * 8)) ] || why "fullscreen <video>: only $n of the $((sw * sh)) pixels of the screen" \
-    "show the video's colour; the middle is $(convert "$first" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)" || return 1
-  band="${sw}x$((sh / 3))+0+0"
-  rm -f "$E2E_TMP"/band-[12].png
-  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png" &&
-    convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png" || why "the band could not be cut out" || return 1
-  changed=$(differing_pixels "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png") || why "the bands cannot be compared" || return 1
-  [ "$changed" -gt 2000 ] || why "fullscreen <video>: the picture does not move in the top third, where its square crosses" \
-    "($changed pixels changed; a picture upside down has the square in the bottom third)"
+    "show the video's colour; the middle is $(convert "$shot" -crop 1x1+$((sw / 2))+$((sh / 2)) -format '%[pixel:p]' info:)" || return 1
+  # (A picture upside down has the square in the bottom third.)
+  picture_moves "${sw}x$((sh / 3))+0+0" 2000 || why "fullscreen <video>, in the top third where its square crosses: $E2E_WHY"
 }
 
 # The client area as before fullscreen; with the moving video, all of it but
@@ -200,9 +195,19 @@ check_fullscreen() { # normal | maximised, player | video
   check_way_back exitFullscreen "$page" "$element"
   check_way_back leave gone "$element"
   xdotool key Escape
-  wait_exit "$E2E_PID" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "Esc after fullscreen: exit status $E2E_STATUS, expected 0"
+  expect_exit "$E2E_PID" 15 0 "Esc after fullscreen"
   note "Esc outside fullscreen closes the program"
+}
+
+# The client area's top row of controls as in before.png, taken earlier.
+top_row_as_before() {
+  client_shot "$E2E_WIN" "$E2E_TMP/after.png"
+  local shot
+  for shot in before after; do
+    rm -f "$E2E_TMP/$shot-top.png"
+    convert "$E2E_TMP/$shot.png" -crop x40+0+0 +repage "$E2E_TMP/$shot-top.png" || return 1
+  done
+  [ "$(differing_pixels "$E2E_TMP/before-top.png" "$E2E_TMP/after-top.png")" = 0 ]
 }
 
 # The web process killed while its page has the whole screen: the window
@@ -225,23 +230,15 @@ check_page_dies() {
   kill -9 "$web_process"
   wait_until 10 frame_is "$E2E_WIN" "$frame" || fail "after the page died the frame is $(frame_geometry "$E2E_WIN"), was $frame"
   [ "$(wm_state)" = "" ] || fail "after the page died the window's state is '$(wm_state)'"
-  top_row_as_before() {
-    client_shot "$E2E_WIN" "$E2E_TMP/after.png"
-    local shot
-    for shot in before after; do
-      rm -f "$E2E_TMP/$shot-top.png"
-      convert "$E2E_TMP/$shot.png" -crop x40+0+0 +repage "$E2E_TMP/$shot-top.png" || return 1
-    done
-    [ "$(differing_pixels "$E2E_TMP/before-top.png" "$E2E_TMP/after-top.png")" = 0 ]
-  }
   wait_until 10 top_row_as_before || fail "after the page died the top row of controls is not as before"
   process_running "$E2E_PID" || fail "the program ended with the page"
   note "the page died in fullscreen: the window is back at $frame with its controls"
 }
 e2e_dispatch "$@"
 
-run_fresh 1024x768 check_fullscreen normal player
-run_fresh 1024x768 check_fullscreen maximised player
-run_fresh 1024x768 check_fullscreen normal video
-run_fresh 1024x768 check_page_dies
-echo "PASS"
+e2e_case "a player's fullscreen from a normal window, and back" run_fresh 1024x768 check_fullscreen normal player
+e2e_case "a player's fullscreen from a maximised window, and back" \
+  run_fresh 1024x768 check_fullscreen maximised player
+e2e_case "a <video> element's own fullscreen shows its moving picture, and back" \
+  run_fresh 1024x768 check_fullscreen normal video
+e2e_case "the page dying in fullscreen gives the window back with its controls" run_fresh 1024x768 check_page_dies

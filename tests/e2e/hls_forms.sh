@@ -10,27 +10,22 @@
 # the live edge; the search after them works.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 
-check_forms() {
-  players_start
-  # row          player     source                  seek to   play for  checks
-  # (the gap plays on past the inserted clip's start at 4 s before its seek)
-  players_table \
-    "video_fmp4   video      hls-fmp4/index.m3u8     1         2         seek" \
-    "hlsjs_fmp4   hlsjs      hls-fmp4/index.m3u8     1         2         seek" \
-    "video_master video      hls-master/master.m3u8  1         2         seek" \
-    "hlsjs_master hlsjs      hls-master/master.m3u8  1         2         seek" \
-    "video_aes    video      hls-aes/index.m3u8      1         2         seek" \
-    "hlsjs_aes    hlsjs      hls-aes/index.m3u8      1         2         seek" \
-    "dplayer_aes  dplayer    hls-aes/index.m3u8      1         2         seek" \
-    "video_gap    video      hls-gap/index.m3u8      1         4.5       seek" \
-    "hlsjs_gap    hlsjs      hls-gap/index.m3u8      1         4.5       seek" \
-    "hlsjs_live   hlsjs      live/index.m3u8         'window'  2         seek" \
-    "video_live   video      live/index.m3u8         'window'  2         live" \
-    "dplayer_live dplayer    live/index.m3u8         'window'  2         live" \
-    "videojs_live videojs    live/index.m3u8         'window'  2         live"
-}
-e2e_dispatch "$@"
-
-run_fresh 1024x768 check_forms
-echo "PASS"
+players_start
+# row          player     source                  seek to   play for  checks
+# (the gap plays on past the inserted clip's start at 4 s before its seek)
+players_table \
+  "video_fmp4   video      hls-fmp4/index.m3u8     1         2         seek" \
+  "hlsjs_fmp4   hlsjs      hls-fmp4/index.m3u8     1         2         seek" \
+  "video_master video      hls-master/master.m3u8  1         2         seek" \
+  "hlsjs_master hlsjs      hls-master/master.m3u8  1         2         seek" \
+  "video_aes    video      hls-aes/index.m3u8      1         2         seek" \
+  "hlsjs_aes    hlsjs      hls-aes/index.m3u8      1         2         seek" \
+  "dplayer_aes  dplayer    hls-aes/index.m3u8      1         2         seek" \
+  "video_gap    video      hls-gap/index.m3u8      1         4.5       seek" \
+  "hlsjs_gap    hlsjs      hls-gap/index.m3u8      1         4.5       seek" \
+  "hlsjs_live   hlsjs      live/index.m3u8         'window'  2         seek" \
+  "video_live   video      live/index.m3u8         'window'  2         live" \
+  "dplayer_live dplayer    live/index.m3u8         'window'  2         live" \
+  "videojs_live videojs    live/index.m3u8         'window'  2         live"

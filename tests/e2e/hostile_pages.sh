@@ -6,6 +6,7 @@
 # processes together, stays near the engine's ceiling all along.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/hostile_pages.bash"
 
 # The run time's ceiling on a web process. The rest of the program (the
 # window's process, the network process, the sandbox) holds about 180 MiB, and
@@ -103,8 +104,7 @@ frozen_for_ten_seconds() {
   spin_at_load
   local froze_at ended_at frozen_for
   froze_at=$(awk 'index($0, "/spinning ") { at = $1 } END { print at }' "$SERVICE_LOG")
-  hung_process_ended() { ! kill -0 "$hung" 2>/dev/null; }
-  wait_until 30 hung_process_ended || fail "the frozen page's process $hung still runs after 30 s"
+  wait_until 30 process_gone "$hung" || fail "the frozen page's process $hung still runs after 30 s"
   ended_at=$(date +%s.%N)
   frozen_for=$(echo "$ended_at - $froze_at" | bc)
   [ "$(echo "$frozen_for >= 9.5" | bc)" = 1 ] || fail "the page was ended as frozen after $frozen_for s"
@@ -139,35 +139,51 @@ cases=(
   "frozen_for_ten_seconds|fresh"
 )
 
-hostile_start_service
-start_program_via_proxy
-hostile_watch_memory "$watchdog_mib"
-slow_process=""
-for case in "${cases[@]}"; do
-  name=${case%%|*} next=${case#*|}
+arrived() { [ -n "$(arrival_of "$1")" ]; }
+
+# hostile_case NAME NEXT: the hostile page NAME, then the next search reaches
+# the service within the bound and shows its page, in a fresh web process
+# (NEXT "fresh": the hung one has ended) or the same (NEXT "same").
+hostile_case() {
+  local name=$1 next=$2 bound took
+  hung="" slow_process=""
   "$name"
   program_alive || fail "$name: the program died"
   bound=$(next_search_bound)
   search "after_$name"
-  wait_until 20 eval '[ -n "$(arrival_of "after_$name")" ]' || fail "$name: the next search never reached the service"
+  wait_until 20 arrived "after_$name" || fail "$name: the next search never reached the service"
   took=$(echo "$(arrival_of "after_$name") - $E2E_CLICKED_AT" | bc)
   [ "$(echo "$took <= $bound" | bc)" = 1 ] ||
     fail "$name: the next search reached the service $took s after the click, past $bound s"
   wait_until 10 page_shows "results for after_$name" || fail "$name: the next page is not shown: $(page_text)"
   if [ -n "$hung" ]; then
-    wait_until 10 eval '! kill -0 "$hung" 2>/dev/null' || fail "$name: the hung process $hung still runs"
+    wait_until 10 process_gone "$hung" || fail "$name: the hung process $hung still runs"
   fi
   if [ "$next" = same ]; then
     [ "$(web_process)" = "$slow_process" ] || fail "$name: the search replaced a process that answered"
   fi
-  echo "ok: $name; the next search reached the service ${took} s after the click (bound $bound s)"
-done
+  note "the next search reached the service ${took} s after the click (bound $bound s)"
+}
 
-grep -q watchdog "$memory_log" && fail "the program passed $watchdog_mib MiB and was killed"
-peak=$(peak_memory_mib)
-[ "$peak" -le $((ceiling_mib + tree_margin_mib)) ] ||
-  fail "the program reached $peak MiB, past the ceiling of $ceiling_mib MiB and its margin"
-echo "ok: the program's memory peaked at $peak MiB ($(wc -l <"$memory_log") looks)"
-! grep -F CRITICAL "$E2E_PROGRAM_LOG" || fail "the program reported faults of its own"
-close_with_escape 3
-[ "$E2E_STATUS" = 0 ] || fail "Esc at the end ended the program with '$E2E_STATUS'"
+# (Over the cases that ran before it.)
+case_memory_within_ceiling() {
+  local peak
+  ! grep -q watchdog "$hostile_memory_log" || fail "the program passed $watchdog_mib MiB and was killed"
+  peak=$(peak_memory_mib)
+  [ "$peak" -le $((ceiling_mib + tree_margin_mib)) ] ||
+    fail "the program reached $peak MiB, past the ceiling of $ceiling_mib MiB and its margin"
+  note "peak $peak MiB ($(wc -l <"$hostile_memory_log") looks)"
+  ! grep -F CRITICAL "$E2E_PROGRAM_LOG" || fail "the program reported faults of its own"
+}
+
+# One program through all the pages, its memory watched throughout.
+hostile_start_service
+start_program_via_proxy
+hostile_watch_memory "$watchdog_mib"
+for case in "${cases[@]}"; do
+  e2e_case "${case%%|*}: the next search is quick and finds a ${case#*|} web process" \
+    hostile_case "${case%%|*}" "${case#*|}"
+done
+e2e_case "the program's memory stayed under its ceiling, and it reported no faults of its own" \
+  case_memory_within_ceiling
+e2e_case "Esc at the end ends the program with status 0" close_expecting_status 3 0

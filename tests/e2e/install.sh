@@ -233,9 +233,10 @@ require_tools desktop-file-validate appstreamcli lintian dpkg-deb dpkg-shlibdeps
 prefix="$E2E_TMP/prefix"
 cmake --install "$E2E_BUILD_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
-check_installed_tree "$prefix"
-check_manual_page "$prefix/share/man/man1/tavik-search.1.gz"
-check_package_documents "$prefix/share/doc/tavik-search"
-run_fresh 1024x768 check_installed_program_starts "$prefix/bin/tavik-search"
-check_debian_package
-echo "PASS"
+e2e_case "the installed tree holds the expected files, its desktop entry and metainfo valid" \
+  check_installed_tree "$prefix"
+e2e_case "the manual page renders and says what it must" check_manual_page "$prefix/share/man/man1/tavik-search.1.gz"
+e2e_case "the copyright and changelog are installed" check_package_documents "$prefix/share/doc/tavik-search"
+e2e_case "the installed program starts and loads its web engine module from the installed tree" \
+  run_fresh 1024x768 check_installed_program_starts "$prefix/bin/tavik-search"
+e2e_case "the Debian package: its fields, files, no maintainer scripts, lintian clean, hardened" check_debian_package

@@ -62,8 +62,7 @@ check_modified_escape() {
   done
   activate "$E2E_WIN"
   xdotool key Escape
-  wait_exit "$E2E_PID" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "after Esc the program exited with status $E2E_STATUS, expected 0"
+  expect_exit "$E2E_PID" 15 0 "Esc"
   note "Escape: exit status 0"
 }
 
@@ -82,8 +81,7 @@ check_escape_from_each_control() {
         fail "$moves did not take the focus to the $name"
     fi
     xdotool key Escape
-    wait_exit "$E2E_PID" 15
-    [ "$E2E_STATUS" -eq 0 ] || fail "Esc with the focus on the $name: exit status $E2E_STATUS, expected 0"
+    expect_exit "$E2E_PID" 15 0 "Esc with the focus on the $name"
     note "Escape from the $name: exit status 0"
   done
 }
@@ -95,8 +93,7 @@ check_window_manager_close() {
     start_program
     activate "$E2E_WIN"
     ${how//WIN/$E2E_WIN}
-    wait_exit "$E2E_PID" 15
-    [ "$E2E_STATUS" -eq 0 ] || fail "closed with '$how': exit status $E2E_STATUS, expected 0"
+    expect_exit "$E2E_PID" 15 0 "closed with '$how'"
     note "closed with '$how': exit status 0"
   done
 }
@@ -112,19 +109,24 @@ check_enter_and_f1() {
   xdotool key F1
   xdotool type d
   wait_until 10 box_ends_with abcd || fail "the keys typed into the edit box did not arrive"
-  sleep 2 # a page or a window would have come by now
-  still_up "Enter and F1"
-  web_view_is_blank || fail "Enter in the edit box (or F1) loaded something into the web view"
-  [ "$(visible_windows "$E2E_PID")" = "$before" ] ||
-    fail "Enter or F1 changed the program's visible windows: '$before' -> '$(visible_windows "$E2E_PID")'"
+  windows_before=$before
+  expect_unchanged_for "$LOAD_BOUND" nothing_shown_since_enter
   note "Enter, F1: nothing happened"
-  # A click on "搜索" does load something (here a page that says the host is
-  # unknown): the check above can see a search.
+  # The positive control: a click on "搜索" does load something (here a page
+  # that says the host is unknown) within the same time.
   local x y
   read -r x y < <(client_to_screen "$E2E_WIN" 396 20)
   xdotool mousemove "$x" "$y" click 1
-  wait_until 20 eval '! web_view_is_blank' || fail "clicking 搜索 loaded nothing into the web view"
+  wait_until "$LOAD_BOUND" eval '! web_view_is_blank' || fail "clicking 搜索 loaded nothing into the web view"
   note "a click on 搜索 loads a page"
+}
+# How long a search's page may take to show; Enter and F1 are watched as long.
+readonly LOAD_BOUND=10
+nothing_shown_since_enter() {
+  process_running "$E2E_PID" || why "Enter or F1 ended the program" || return 1
+  web_view_is_blank || why "Enter in the edit box (or F1) loaded something into the web view" || return 1
+  [ "$(visible_windows "$E2E_PID")" = "$windows_before" ] ||
+    why "Enter or F1 changed the program's visible windows: '$windows_before' -> '$(visible_windows "$E2E_PID")'"
 }
 
 # Two copies started one after the other: each has its own window; closing one
@@ -142,21 +144,25 @@ check_two_copies() {
 
   activate "$second_win"
   xdotool key Escape
-  wait_exit "$second_pid" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "the second copy exited with status $E2E_STATUS"
+  expect_exit "$second_pid" 15 0 "Esc in the second copy"
   E2E_PID=$first_pid E2E_WIN=$first_win still_up "closing the second copy"
   activate "$first_win"
   xdotool key Escape
-  wait_exit "$first_pid" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "the first copy exited with status $E2E_STATUS"
+  expect_exit "$first_pid" 15 0 "Esc in the first copy"
 }
 e2e_dispatch "$@"
 
-run_fresh 1024x768 check_modified_escape
+# Each case on a screen of its own: the copies' places and the focus start
+# from a screen with nothing on it.
+e2e_case "Esc with Shift, Ctrl or Alt leaves the program running; plain Esc ends it with status 0" \
+  run_fresh 1024x768 check_modified_escape
 # Without a window manager nothing takes Alt+Esc on its way to the window.
-run_fresh --no-wm 1024x768 check_modified_escape
-run_fresh 1024x768 check_escape_from_each_control
-run_fresh 1024x768 check_window_manager_close
-run_fresh 1024x768 check_enter_and_f1
-run_fresh 1024x768 check_two_copies
-echo "PASS"
+e2e_case "without a window manager too, only plain Esc ends the program" \
+  run_fresh --no-wm 1024x768 check_modified_escape
+e2e_case "Esc from the edit box, 搜索 or 使用说明 ends the program with status 0" \
+  run_fresh 1024x768 check_escape_from_each_control
+e2e_case "closing through the window manager (its close, Alt+F4) ends the program with status 0" \
+  run_fresh 1024x768 check_window_manager_close
+e2e_case "Enter in the edit box and F1 do nothing, while a click on 搜索 loads" \
+  run_fresh 1024x768 check_enter_and_f1
+e2e_case "two copies have a window each, and closing one leaves the other" run_fresh 1024x768 check_two_copies

@@ -95,6 +95,7 @@ check_maximise() {
 }
 e2e_dispatch "$@"
 
-run_fresh 1024x768 check_maximise
-run_fresh 1280x1024 check_maximise
-echo "PASS"
+for size in 1024x768 1280x1024; do
+  e2e_case "on $size, maximised, the far-right controls show and the view fills the rest; restored, they are out of view" \
+    run_fresh "$size" check_maximise
+done

@@ -7,9 +7,9 @@
 # program goes on searching. No sound server runs here, so all play silently.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/media.bash"
 
 start_service sample
-start_program_via_proxy
 
 # Result titles on the results page: row N's at (100, 67 + 29 × (N - 1)).
 title_y() { echo $((67 + 29 * ($1 - 1))); }
@@ -23,19 +23,14 @@ search_for() {
   wait_loaded results $((loaded + 1)) 20 || fail "no results page for '$1'"
 }
 
-# row | clip the service plays for it
-formats=(
-  "1|mp4"
-  "2|webm"
-  "3|hls"
-)
-for format in "${formats[@]}"; do
-  row=${format%%|*} clip=${format#*|}
+# plays_in_real_time ROW CLIP: the row's clip plays in the view.
+plays_in_real_time() {
+  local row=$1 clip=$2 dropped total seen speed fps jumps
   search_for matrix
   click_view 100 "$(title_y "$row")"
   wait_until 30 media_playing "$clip" ||
     fail "$clip: not playing; last report: t=$(media_report "$clip" t) ready=$(media_report "$clip" ready) error=$(media_report "$clip" error)"
-  media_picture_moves || fail "$clip: the picture in the view does not move"
+  media_picture_moves || fail "$clip: $E2E_WHY"
   dropped=$(media_count "$clip" dropped)
   total=$(media_count "$clip" total)
   [ "$total" -gt 0 ] || fail "$clip: no frames shown (total $total)"
@@ -51,18 +46,30 @@ for format in "${formats[@]}"; do
   [ "$jumps" = 0 ] || fail "$clip: the video's time went back $jumps times"
   awk -v s="$speed" 'BEGIN { exit !(s >= 0.8 && s <= 1.2) }' || fail "$clip: the video runs at $speed × real time"
   awk -v f="$fps" 'BEGIN { exit !(f > 10) }' || fail "$clip: $fps frames shown a second of a 30 fps video"
-  echo "ok: $clip plays (t=$(media_report "$clip" t), ready=$(media_report "$clip" ready), $dropped of $total frames dropped;" \
-    "${speed} × real time, $fps frames a second of video)"
-done
+  note "$clip: t=$(media_report "$clip" t), ready=$(media_report "$clip" ready), $dropped of $total frames dropped;" \
+    "${speed} × real time, $fps frames a second of video"
+}
 
 # A file that no demuxer takes: the player reports its error and the page shows
-# it in the player's top strip (red text, which the page had none of before).
-search_for __badmedia__
-click_view 100 "$(title_y 1)"
-wait_until 30 media_failed broken || fail "the unplayable file reported no error"
-error=$(media_report broken error)
+# it in the player's top strip (red text, which the page had none of before);
+# the program searches on.
 shows_error() { [ "$(view_pixels title-red)" -ge 30 ]; }
-wait_until 10 shows_error || fail "the player's error (code $error) is not shown"
-echo "ok: an unplayable file shows the player's error (code $error)"
-search_for matrix
-echo "ok: the program searches on after the unplayable file"
+case_unplayable_file() {
+  local error
+  search_for __badmedia__
+  click_view 100 "$(title_y 1)"
+  wait_until 30 media_failed broken || fail "the unplayable file reported no error"
+  error=$(media_report broken error)
+  wait_until 10 shows_error || fail "the player's error (code $error) is not shown"
+  note "error code $error"
+  search_for matrix
+}
+
+# One program plays them all, one after another.
+e2e_program_for_cases start_program_via_proxy
+# row | clip the service plays for it
+for format in "1|mp4" "2|webm" "3|hls"; do
+  row=${format%%|*} clip=${format#*|}
+  e2e_case "$clip plays in real time, its picture moving" plays_in_real_time "$row" "$clip"
+done
+e2e_case "an unplayable file shows the player's error, and the program searches on" case_unplayable_file

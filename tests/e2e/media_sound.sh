@@ -5,6 +5,7 @@
 # media_playback.sh shows videos playing silently.)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/media.bash"
 
 # (the library's XDG_RUNTIME_DIR is the script's own)
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
@@ -21,15 +22,18 @@ playing_streams() {
     /application.name = "tavik-search"/ && corked == "no" { n++ }
     END { print n + 0 }'
 }
-[ "$(playing_streams)" -eq 0 ] || fail "a stream before anything played"
-
-start_service sample
-start_program_via_proxy
-set_text matrix
-click_control button
-wait_loaded results 1 20 || fail "no results page"
-click_view 100 67
-wait_until 30 media_playing mp4 || fail "mp4: not playing with a sound server"
 has_stream() { [ "$(playing_streams)" -ge 1 ]; }
-wait_until 10 has_stream || fail "no playing stream of the program on the sound server: $(pactl list sink-inputs)"
-echo "ok: the video plays (t=$(media_report mp4 t)) and its sound reaches the sound server"
+
+case_sound_reaches_server() {
+  [ "$(playing_streams)" -eq 0 ] || fail "a stream before anything played"
+  start_service sample
+  start_program_via_proxy
+  set_text matrix
+  click_control button
+  wait_loaded results 1 20 || fail "no results page"
+  click_view 100 67
+  wait_until 30 media_playing mp4 || fail "mp4: not playing with a sound server"
+  wait_until 10 has_stream || fail "no playing stream of the program on the sound server: $(pactl list sink-inputs)"
+  note "t=$(media_report mp4 t)"
+}
+e2e_case "the video plays and its sound reaches the sound server" case_sound_reaches_server

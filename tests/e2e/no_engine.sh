@@ -88,11 +88,7 @@ check_no_engine() {
   sleep 1
   program_alive || fail "$case: the program died on 搜索: $(cat "$E2E_PROGRAM_LOG")"
   [ ! -s "$SERVICE_LOG" ] || fail "$case: something was requested without an engine: $(cat "$SERVICE_LOG")"
-  echo "ok: $case: the search window works without the engine"
-
-  close_with_escape 3
-  [ "$E2E_STATUS" = 0 ] || fail "$case: Esc: program ended with '$E2E_STATUS'"
-  echo "ok: $case: Esc ends it normally"
+  close_expecting_status 3 0 "$case"
 }
 
 # The helpers sit in webkit2gtk-4.1 beside the engine's library or under libexec.
@@ -108,15 +104,25 @@ done
 [ -n "$helpers" ] || fail "the engine's helper programs were not found"
 
 start_service sample
+
 # An empty folder over the helpers' one, for the program alone.
-start_program_via_proxy unshare --mount --propagation private \
-  sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$helpers"
-check_no_engine "helpers missing"
+case_helpers_missing() {
+  start_program_via_proxy unshare --mount --propagation private \
+    sh -c 'mount -t tmpfs none "$0" && exec "$@"' "$helpers"
+  check_no_engine "helpers missing"
+}
 
 # The program copied somewhere without its module.
-mkdir -p "$E2E_TMP/alone/bin"
-cp "$E2E_BINARY" "$E2E_TMP/alone/bin/tavik-search"
-E2E_BINARY="$E2E_TMP/alone/bin/tavik-search"
-: >"$SERVICE_LOG"
-start_program_via_proxy
-check_no_engine "module missing"
+case_module_missing() {
+  mkdir -p "$E2E_TMP/alone/bin"
+  cp "$E2E_BINARY" "$E2E_TMP/alone/bin/tavik-search"
+  E2E_BINARY="$E2E_TMP/alone/bin/tavik-search"
+  : >"$SERVICE_LOG"
+  start_program_via_proxy
+  check_no_engine "module missing"
+}
+
+e2e_case "without the engine's helpers the search window says so, works, and Esc ends it with status 0" \
+  case_helpers_missing
+e2e_case "without the engine module the search window says so, works, and Esc ends it with status 0" \
+  case_module_missing

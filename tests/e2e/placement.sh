@@ -30,6 +30,6 @@ cases=(
 )
 for row in "${cases[@]}"; do
   read -r size x y w h <<<"$row"
-  run_fresh "$size" check_placement "$size" "$x $y $w $h"
+  e2e_case "on $size the window is centred at $x,$y, ${w}x$h, shown normally" \
+    run_fresh "$size" check_placement "$size" "$x $y $w $h"
 done
-echo "PASS"

@@ -7,20 +7,15 @@
 # exactly; the search after them works.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 
-check_players() {
-  players_start
-  # row          player     source              seek to  play for  checks
-  players_table \
-    "videojs_dash videojs    dash/manifest.mpd   1        2         screen" \
-    "xgplayer_mp4 xgplayer   clip.mp4            1        2         screen" \
-    "dashjs       dashjs     dash/manifest.mpd   1        2         screen" \
-    "shaka        shaka      dash/manifest.mpd   1        2         screen" \
-    "mpegts       mpegts     clip.flv            1        2         screen" \
-    "video_mp4    video      clip.mp4            1        2         screen" \
-    "video_webm   video      clip.webm           1        2         screen"
-}
-e2e_dispatch "$@"
-
-run_fresh 1024x768 check_players
-echo "PASS"
+players_start
+# row          player     source              seek to  play for  checks
+players_table \
+  "videojs_dash videojs    dash/manifest.mpd   1        2         screen" \
+  "xgplayer_mp4 xgplayer   clip.mp4            1        2         screen" \
+  "dashjs       dashjs     dash/manifest.mpd   1        2         screen" \
+  "shaka        shaka      dash/manifest.mpd   1        2         screen" \
+  "mpegts       mpegts     clip.flv            1        2         screen" \
+  "video_mp4    video      clip.mp4            1        2         screen" \
+  "video_webm   video      clip.webm           1        2         screen"

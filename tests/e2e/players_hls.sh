@@ -8,20 +8,15 @@
 # exactly; the search after them works.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 
-check_players() {
-  players_start
-  # row          player     source              seek to  play for  checks
-  players_table \
-    "dplayer      dplayer    hls-ts/index.m3u8   1        2         screen" \
-    "videojs_hls  videojs    hls-ts/index.m3u8   1        2         screen" \
-    "xgplayer_hls xgplayer   hls-ts/index.m3u8   1        2         screen" \
-    "artplayer    artplayer  hls-ts/index.m3u8   1        2         screen" \
-    "plyr         plyr       hls-ts/index.m3u8   1        2         screen" \
-    "hlsjs        hlsjs      hls-ts/index.m3u8   1        2         screen" \
-    "video_m3u8   video      hls-ts/index.m3u8   1        2         screen"
-}
-e2e_dispatch "$@"
-
-run_fresh 1024x768 check_players
-echo "PASS"
+players_start
+# row          player     source              seek to  play for  checks
+players_table \
+  "dplayer      dplayer    hls-ts/index.m3u8   1        2         screen" \
+  "videojs_hls  videojs    hls-ts/index.m3u8   1        2         screen" \
+  "xgplayer_hls xgplayer   hls-ts/index.m3u8   1        2         screen" \
+  "artplayer    artplayer  hls-ts/index.m3u8   1        2         screen" \
+  "plyr         plyr       hls-ts/index.m3u8   1        2         screen" \
+  "hlsjs        hlsjs      hls-ts/index.m3u8   1        2         screen" \
+  "video_m3u8   video      hls-ts/index.m3u8   1        2         screen"

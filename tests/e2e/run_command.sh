@@ -42,11 +42,12 @@ cases=(
   "so.tavik.example.net|plain"
   "tavikexample|plain"
 )
-number=0
-for case in "${cases[@]}"; do
-  host=${case%%|*} expected=${case#*|}
-  number=$((number + 1))
-  build="$E2E_TMP/build-$number"
+# run_with_host HOST EXPECTED: tools/run on a build whose search host is
+# HOST starts the sample service and the program through it (demo) or the
+# program alone (plain).
+run_with_host() {
+  local host=$1 expected=$2 build calls lines
+  build="$E2E_TMP/build-$host"
   make_build "$build" "$host" "$E2E_TMP/program-stub" "$E2E_TMP/service-stub"
   : >"$E2E_TMP/calls"
   env -u http_proxy -u HTTP_PROXY "$run_tool" "$build" >"$E2E_TMP/run.out" 2>"$E2E_TMP/run.err" ||
@@ -66,20 +67,24 @@ for case in "${cases[@]}"; do
       [ "$lines" = 0 ] || fail "$host: printed: $(cat "$E2E_TMP/run.out")"
       ;;
   esac
-done
-echo "ok: the search host decides between the sample service and the plain program"
+}
 
 # The real program on a build with the default host: a search shows results.
-build="$E2E_TMP/build-real"
-make_build "$build" so.tavik.example "$E2E_BINARY" "$real_service"
-"$run_tool" "$build" >"$E2E_TMP/run.out" 2>"$E2E_TMP/run.err" &
-launch_program_started $!
-grep -q "is a placeholder, so searches go to the sample search service" "$E2E_TMP/run.out" ||
-  fail "tools/run said: $(cat "$E2E_TMP/run.out")"
-SERVICE_LOG="$build/demo-requests.log"
-search "Tom"
-wait_until 20 logged "so.asp?k=Tom" || fail "the search did not reach the sample service"
-wait_until 20 logged "page=results" || fail "the results page did not load"
-close_with_escape 5
-[ "$E2E_STATUS" = 0 ] || fail "Esc: tools/run ended with '$E2E_STATUS'"
-echo "ok: make run's program searches the sample service"
+case_real_program() {
+  local build="$E2E_TMP/build-real"
+  make_build "$build" so.tavik.example "$E2E_BINARY" "$real_service"
+  "$run_tool" "$build" >"$E2E_TMP/run.out" 2>"$E2E_TMP/run.err" &
+  launch_program_started $!
+  grep -q "is a placeholder, so searches go to the sample search service" "$E2E_TMP/run.out" ||
+    fail "tools/run said: $(cat "$E2E_TMP/run.out")"
+  SERVICE_LOG="$build/demo-requests.log"
+  search "Tom"
+  wait_until 20 logged "so.asp?k=Tom" || fail "the search did not reach the sample service"
+  wait_until 20 logged "page=results" || fail "the results page did not load"
+  close_expecting_status 5 0 "tools/run"
+}
+
+for case in "${cases[@]}"; do
+  e2e_case "search host ${case%%|*}: tools/run starts the ${case#*|} program" run_with_host "${case%%|*}" "${case#*|}"
+done
+e2e_case "make run's program searches the sample service" case_real_program

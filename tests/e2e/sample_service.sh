@@ -27,19 +27,21 @@ logged_with_host() {
 
 chinese=$(printf '\xD6\xD0\xCE\xC4' | iconv -f GBK -t UTF-8)
 
-# 1. The program's request through http_proxy: absolute form, percent-encoded GB18030.
-target='http://so.tavik.example/so.asp?k=%D6%D0%CE%C4%20A%26B'
-curl -sS -m 10 -x "http://127.0.0.1:$port" -D "$E2E_TMP/headers" -o "$E2E_TMP/body" "$target"
-grep -q '^HTTP/1.1 200' "$E2E_TMP/headers" || fail "proxy request: $(head -1 "$E2E_TMP/headers")"
-grep -qi '^Content-Type: text/html; charset=gbk' "$E2E_TMP/headers" || fail "proxy request: no gbk charset"
-grep -q '<meta charset="gbk">' "$E2E_TMP/body" || fail "proxy request: no meta charset"
-# (grep reads a file: grep -q in a pipe can end iconv with SIGPIPE, failing under pipefail)
-iconv -f GBK -t UTF-8 "$E2E_TMP/body" >"$E2E_TMP/page"
-grep -qF "$chinese A&amp;B" "$E2E_TMP/page" || fail "proxy request: name not in page"
-logged_with_host "$target" so.tavik.example || fail "proxy request: log lacks the raw target and host"
-echo "ok: proxy request"
+# The program's request through http_proxy: absolute form, percent-encoded GB18030.
+case_proxy_request() {
+  local target='http://so.tavik.example/so.asp?k=%D6%D0%CE%C4%20A%26B'
+  curl -sS -m 10 -x "http://127.0.0.1:$port" -D "$E2E_TMP/headers" -o "$E2E_TMP/body" "$target"
+  grep -q '^HTTP/1.1 200' "$E2E_TMP/headers" || fail "proxy request: $(head -1 "$E2E_TMP/headers")"
+  grep -qi '^Content-Type: text/html; charset=gbk' "$E2E_TMP/headers" || fail "proxy request: no gbk charset"
+  grep -q '<meta charset="gbk">' "$E2E_TMP/body" || fail "proxy request: no meta charset"
+  # (grep reads a file: grep -q in a pipe can end iconv with SIGPIPE, failing under pipefail)
+  iconv -f GBK -t UTF-8 "$E2E_TMP/body" >"$E2E_TMP/page"
+  grep -qF "$chinese A&amp;B" "$E2E_TMP/page" || fail "proxy request: name not in page"
+  logged_with_host "$target" so.tavik.example || fail "proxy request: log lacks the raw target and host"
+}
+e2e_case "a request through the proxy: absolute form, GB18030 name shown, logged byte for byte" case_proxy_request
 
-# 2. Targets as the program sends typed text, unencoded: target | name as the page shows it.
+# Targets as the program sends typed text, unencoded: target | name as the page shows it.
 cases=(
   "/so.asp?k=100%|100%"
   "/so.asp?k=a%zz|a%zz"
@@ -48,27 +50,32 @@ cases=(
   "/so.asp?k=%FF%D6|&#65533;"
   "/so.asp?k=|影视资源"
 )
-for case in "${cases[@]}"; do
-  target=${case%%|*} name=${case#*|}
+raw_target_answered() {
+  local target=$1 name=$2
   raw_request "$target" "$E2E_TMP/answer"
   head -1 "$E2E_TMP/answer" | grep -q '^HTTP/1.1 200' || fail "$target: $(head -1 "$E2E_TMP/answer")"
   iconv -f GBK -t UTF-8 "$E2E_TMP/answer" >"$E2E_TMP/page"
   grep -qF "$name" "$E2E_TMP/page" || fail "$target: '$name' not in page"
   logged_with_host "$target" so.tavik.example || fail "$target: not logged byte for byte"
-  echo "ok: $target"
+}
+for case in "${cases[@]}"; do
+  e2e_case "$case: answered, the name shown, logged byte for byte" raw_target_answered "${case%%|*}" "${case#*|}"
 done
 
-# 3. A hanging request stays unanswered while the next one is answered.
-curl -sS -m 60 -o /dev/null "http://127.0.0.1:$port/so.asp?k=__hang__" 2>/dev/null &
-hang_pid=$!
-E2E_PIDS+=("$hang_pid")
-wait_until 5 logged_with_host "/so.asp?k=__hang__" "127.0.0.1:$port" || fail "__hang__ request not received"
-status=$(curl -sS -m 10 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/so.asp?k=after")
-[ "$status" = 200 ] || fail "request after __hang__: status $status"
-kill -0 "$hang_pid" 2>/dev/null || fail "__hang__ was answered"
-echo "ok: __hang__ does not block"
+# A hanging request stays unanswered while the next one is answered.
+case_hang_does_not_block() {
+  local hang_pid status
+  curl -sS -m 60 -o /dev/null "http://127.0.0.1:$port/so.asp?k=__hang__" 2>/dev/null &
+  hang_pid=$!
+  E2E_PIDS+=("$hang_pid")
+  wait_until 5 logged_with_host "/so.asp?k=__hang__" "127.0.0.1:$port" || fail "__hang__ request not received"
+  status=$(curl -sS -m 10 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/so.asp?k=after")
+  [ "$status" = 200 ] || fail "request after __hang__: status $status"
+  process_running "$hang_pid" || fail "__hang__ was answered"
+}
+e2e_case "__hang__ does not block the next request" case_hang_does_not_block
 
-# 4. Media files: the Content-Type by extension, single byte ranges as media
+# Media files: the Content-Type by extension, single byte ranges as media
 #    players ask for them, and nothing outside the media folder.
 media="$E2E_BUILD_DIR/tools/sample_service/media"
 size=$(stat -c %s "$media/clip.mp4")
@@ -89,8 +96,9 @@ media_cases=(
   "/media/%2E%2E/CMakeCache.txt||404|||"
   "/media/missing.mp4||404|||"
 )
-for case in "${media_cases[@]}"; do
-  IFS='|' read -r path range want_status want_type first last <<<"$case"
+media_answer() {
+  local path range want_status want_type first last headers status
+  IFS='|' read -r path range want_status want_type first last <<<"$1"
   headers=()
   [ -n "$range" ] && headers=(-H "Range: $range")
   status=$(curl -sS -m 10 --path-as-is "${headers[@]}" -D "$E2E_TMP/headers" -o "$E2E_TMP/body" -w '%{http_code}' \
@@ -105,6 +113,9 @@ for case in "${media_cases[@]}"; do
     [ "$status" = 206 ] && { grep -qi "^Content-Range: bytes $first-$last/$size" "$E2E_TMP/headers" ||
       fail "$path $range: $(grep -i '^Content-Range' "$E2E_TMP/headers")"; }
   fi
-  [ "$status" = 416 ] && { grep -qi "^Content-Range: bytes \*/$size" "$E2E_TMP/headers" || fail "416 without the size"; }
-  echo "ok: $path ${range:-(whole)} → $status"
+  [ "$status" != 416 ] || grep -qi "^Content-Range: bytes \*/$size" "$E2E_TMP/headers" || fail "416 without the size"
+}
+for case in "${media_cases[@]}"; do
+  IFS='|' read -r path range want_status _ <<<"$case"
+  e2e_case "$path ${range:-(whole)}: $want_status" media_answer "$case"
 done

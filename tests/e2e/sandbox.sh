@@ -29,47 +29,60 @@ PAGE
     $'Content-Type: text/html; charset=utf-8\r\nSet-Cookie: visitor=1; Max-Age=31536000; Path=/\r\nCache-Control: public, max-age=31536000\r\n' "$page"
 }
 
-home="$E2E_TMP/fresh-home"
-runtime_dir="$E2E_TMP/fresh-runtime"
-mkdir -p "$home" "$runtime_dir"
-chmod 700 "$runtime_dir"
+sandbox_home="$E2E_TMP/fresh-home"
+sandbox_runtime="$E2E_TMP/fresh-runtime"
 
-start_storing_service
 # A fresh user: every per-user folder of the desktop under one empty home.
 # The runtime folder holds sockets only while the program runs; it is outside.
 # The desktop's session bus is there before the program, as in a real session
 # (else the first use of the bus would start one and note it in the home).
-start_program_via_proxy dbus-run-session -- env HOME="$home" XDG_CACHE_HOME="$home/.cache" XDG_DATA_HOME="$home/.local/share" \
-  XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$runtime_dir"
-search "sandbox test"
-wait_until 20 logged "so.asp?k=sandbox%20test" || fail "the search did not reach the service"
-wait_until 20 logged "/stored?all" || fail "the page did not store its data: $(cat "$SERVICE_LOG")"
+# The page has stored its data when this is done.
+start_as_fresh_user() {
+  rm -rf "$sandbox_home" "$sandbox_runtime"
+  mkdir -p "$sandbox_home" "$sandbox_runtime"
+  chmod 700 "$sandbox_runtime"
+  start_storing_service
+  start_program_via_proxy dbus-run-session -- env HOME="$sandbox_home" XDG_CACHE_HOME="$sandbox_home/.cache" \
+    XDG_DATA_HOME="$sandbox_home/.local/share" XDG_CONFIG_HOME="$sandbox_home/.config" \
+    XDG_STATE_HOME="$sandbox_home/.local/state" XDG_RUNTIME_DIR="$sandbox_runtime"
+  search "sandbox test"
+  wait_until 20 logged "so.asp?k=sandbox%20test" || fail "the search did not reach the service"
+  wait_until 20 logged "/stored?all" || fail "the page did not store its data: $(cat "$SERVICE_LOG")"
+}
 
-# 1. The web process is a child of bwrap, in a pid namespace of its own.
-web_process=$(helper_pid WebKitWebProcess) || fail "no web process found under the program"
-parent=$(awk '$1 == "PPid:" { print $2 }' "/proc/$web_process/status")
-[ "$(cat "/proc/$parent/comm")" = bwrap ] || fail "the web process's parent is $(cat "/proc/$parent/comm"), not bwrap"
-pid_levels=$(awk '$1 == "NSpid:" { print NF - 1 }' "/proc/$web_process/status")
-[ "$pid_levels" -ge 2 ] || fail "the web process shares the program's pid namespace"
-echo "ok: the web process runs inside bwrap"
+# The web process is a child of bwrap, in a pid namespace of its own.
+case_web_process_in_bwrap() {
+  local web_process parent pid_levels
+  web_process=$(helper_pid WebKitWebProcess) || fail "no web process found under the program"
+  parent=$(awk '$1 == "PPid:" { print $2 }' "/proc/$web_process/status")
+  [ "$(cat "/proc/$parent/comm")" = bwrap ] || fail "the web process's parent is $(cat "/proc/$parent/comm"), not bwrap"
+  pid_levels=$(awk '$1 == "NSpid:" { print NF - 1 }' "/proc/$web_process/status")
+  [ "$pid_levels" -ge 2 ] || fail "the web process shares the program's pid namespace"
+}
 
-# 2. What the page stored stays in memory and goes with the program.
-close_with_escape 5
-[ "$E2E_STATUS" = 0 ] || fail "Esc: program ended with '$E2E_STATUS'"
-left=$(cd "$home" && find . -mindepth 1 | sort)
-[ -z "$left" ] || fail "files left in the fresh home: $left"
-echo "ok: nothing written to the user's folders"
+# What the page stored stays in memory and goes with the program.
+case_nothing_in_home() {
+  local left
+  close_expecting_status 5 0
+  left=$(cd "$sandbox_home" && find . -mindepth 1 | sort)
+  [ -z "$left" ] || fail "files left in the fresh home: $left"
+}
 
-# 3. Where bwrap cannot run (here: replaced by a program that always fails),
+# Where bwrap cannot run (here: replaced by a program that always fails),
 # pages are shown unconfined rather than not at all.
-stop_service
-start_service sample
-start_program_via_proxy unshare --mount --propagation private \
-  sh -c 'mount --bind /bin/false /usr/bin/bwrap && exec "$@"' sh
-search "no bwrap"
-wait_until 20 logged "so.asp?k=no%20bwrap" || fail "without bwrap: the search did not reach the service"
-wait_until 20 logged "page=results" || fail "without bwrap: the results page did not run"
-grep -q "unconfined" "$E2E_PROGRAM_LOG" || fail "without bwrap: no word of running unconfined"
-close_with_escape 5
-[ "$E2E_STATUS" = 0 ] || fail "without bwrap: program ended with '$E2E_STATUS'"
-echo "ok: without a working bwrap pages run unconfined"
+case_without_bwrap() {
+  start_service sample
+  start_program_via_proxy unshare --mount --propagation private \
+    sh -c 'mount --bind /bin/false /usr/bin/bwrap && exec "$@"' sh
+  search "no bwrap"
+  wait_until 20 logged "so.asp?k=no%20bwrap" || fail "without bwrap: the search did not reach the service"
+  wait_until 20 logged "page=results" || fail "without bwrap: the results page did not run"
+  grep -q "unconfined" "$E2E_PROGRAM_LOG" || fail "without bwrap: no word of running unconfined"
+  close_expecting_status 5 0 "without bwrap"
+}
+
+e2e_program_for_cases start_as_fresh_user
+e2e_case "the web process runs inside bwrap" case_web_process_in_bwrap
+e2e_case "nothing is written to the user's folders" case_nothing_in_home
+e2e_program_for_cases
+e2e_case "without a working bwrap pages run unconfined" case_without_bwrap

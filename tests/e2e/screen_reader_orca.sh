@@ -161,5 +161,5 @@ done
 [ -x /usr/lib/speech-dispatcher-modules/sd_espeak-ng ] ||
   fail "speech-dispatcher's espeak-ng module is missing (tools/install-deps installs it)"
 /usr/bin/python3 -c 'import orca' 2>/dev/null || fail "Orca's Python modules are missing"
-run_fresh 1024x768 check_with_orca
-echo "PASS"
+e2e_case "Orca reads the search window, the usage window and the page as a person hears them" \
+  run_fresh 1024x768 check_with_orca

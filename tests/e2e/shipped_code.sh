@@ -48,7 +48,6 @@ check() {
 $found"
   needed=$(readelf -d "$file" | grep -E 'NEEDED.*(gtest|gmock)' || true)
   [ -z "$needed" ] || fail "$(basename "$file") needs a test library: $needed"
-  echo "ok: $(basename "$file") holds no test support"
 }
-check "$binary" "$program_symbols"
-check "$engine_module" "$module_symbols"
+e2e_case "the program holds no test support" check "$binary" "$program_symbols"
+e2e_case "the engine module holds no test support" check "$engine_module" "$module_symbols"

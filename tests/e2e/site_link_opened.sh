@@ -7,6 +7,7 @@
 # person's environment, not what the program set for itself.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/site_link.bash"
 e2e_dispatch "$@"
 
 # name | types the recorder claims | types it is the default for | the
@@ -18,6 +19,6 @@ cases=(
 )
 for row in "${cases[@]}"; do
   read -r name mime_types defaults backend <<<"$row"
-  run_fresh 1024x768 check_case "$name" "$mime_types" "$defaults" opened $backend
+  e2e_case "$name: the desktop's application for $defaults opens the site${backend:+ (GDK_BACKEND=$backend)}" \
+    run_fresh 1024x768 check_case "$name" "$mime_types" "$defaults" opened $backend
 done
-echo "PASS"

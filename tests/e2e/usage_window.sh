@@ -170,22 +170,32 @@ check_modal() {
     xdotool type --delay 20 xyz
     xdotool key Return space
     xdotool mousemove "$button_x" "$button_y" click 1
-    sleep 2
-    [ "$(count_requests_prefix "$SEARCH_PREFIX")" -eq "$searches" ] ||
-      fail "a click on 搜索 searched while the usage window was open: $(cat "$SERVICE_LOG")"
-    find_usage_window "$E2E_PID" >/dev/null || fail "input to the search window closed the usage window"
+    expect_unchanged_for "$INPUT_BOUND" input_went_nowhere "$searches"
 
     close_usage_window "$how"
     # The search window takes input again, and took none while disabled.
     activate "$E2E_WIN"
     xdotool mousemove "$button_x" "$button_y" click 1
     searches=$((searches + 1))
-    wait_requests "${SEARCH_PREFIX}abc" "$searches" 10 ||
+    # The positive control: a click once it is closed searches within the
+    # time the input was watched for.
+    wait_requests "${SEARCH_PREFIX}abc" "$searches" "$INPUT_BOUND" ||
       fail "after closing the usage window with $how, a click on 搜索 gave no search for 'abc': $(cat "$SERVICE_LOG")"
     note "$how: closed, no search while open, search window works again"
   done
   [ "$(count_requests_prefix "$SEARCH_PREFIX")" -eq "$searches" ] ||
     fail "other searches than those for 'abc': $(cat "$SERVICE_LOG")"
+}
+
+# How long a click on 搜索 may take to reach the service: input while the
+# usage window is open is watched as long.
+readonly INPUT_BOUND=5
+# input_went_nowhere SEARCHES: no more searches than that, and the usage
+# window still open.
+input_went_nowhere() {
+  [ "$(count_requests_prefix "$SEARCH_PREFIX")" -eq "$1" ] ||
+    why "a click on 搜索 searched while the usage window was open: $(cat "$SERVICE_LOG")" || return 1
+  find_usage_window "$E2E_PID" >/dev/null || why "input to the search window closed the usage window"
 }
 
 # A moved usage window, closed and opened again, comes up centred.
@@ -321,15 +331,20 @@ check_pixels() {
 }
 e2e_dispatch "$@"
 
+# Each case on a fresh screen of the size it needs.
 # screen | where the frame goes: ((W-833)/2, (H-577)/2), halves truncated.
-run_fresh 1024x768 check_placement 1024x768 "95 95"
-run_fresh 1280x1024 check_placement 1280x1024 "223 223"
+e2e_case "on 1024x768 the usage window opens centred at 95,95" \
+  run_fresh 1024x768 check_placement 1024x768 "95 95"
+e2e_case "on 1280x1024 it opens centred at 223,223" run_fresh 1280x1024 check_placement 1280x1024 "223 223"
 # Smaller than the window: the program asks for (-16, 11), partly off the screen.
-run_fresh --no-wm 800x600 check_placement 800x600 "-16 11"
+e2e_case "on 800x600 without a window manager it is placed at -16,11" \
+  run_fresh --no-wm 800x600 check_placement 800x600 "-16 11"
 # Openbox keeps the left edge of a window that places itself on the screen.
-run_fresh 800x600 check_placement 800x600 "-16 11" "0 11"
-run_fresh 1024x768 check_frame_properties
-run_fresh 1600x1200 check_modal
-run_fresh 1024x768 check_reopens_centred
-run_fresh 1024x768 check_pixels
-echo "PASS"
+e2e_case "on 800x600 with a window manager it is at -16,11 or kept on the screen at 0,11" \
+  run_fresh 800x600 check_placement 800x600 "-16 11" "0 11"
+e2e_case "its frame: fixed size, off the taskbar, no maximise, moved only by its title bar" \
+  run_fresh 1024x768 check_frame_properties
+e2e_case "while it is open the search window takes no input; each way of closing gives it back" \
+  run_fresh 1600x1200 check_modal
+e2e_case "a moved usage window opens centred again" run_fresh 1024x768 check_reopens_centred
+e2e_case "its picture boxes are stacked as described" run_fresh 1024x768 check_pixels

@@ -10,6 +10,7 @@
 # client area is as narrow.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/wayland.bash"
 
 # The program as a GNOME session starts it: the desktop named, its proxy
 # taken from GNOME's settings only.
@@ -32,8 +33,7 @@ search_reaches_service() {
 escape_ends_program() {
   activate "$E2E_WIN"
   xdotool key Escape
-  wait_exit "$E2E_PID" 15
-  [ "$E2E_STATUS" -eq 0 ] || fail "after Esc the program ended with status $E2E_STATUS"
+  expect_exit "$E2E_PID" 15 0 "Esc"
 }
 
 check_gnome() {
@@ -127,8 +127,9 @@ e2e_dispatch "$@"
 for tool in mutter weston Xwayland dbus-run-session gsettings unshare; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps installs it)"
 done
-run_under_mutter 1024x768 check_gnome
-run_under_mutter 1024x768 check_wayland_backend
-run_under_mutter 1024x768 check_no_x11_display
-run_under_weston 1024x768 check_weston
-echo "PASS"
+e2e_case "under GNOME (mutter, Xwayland) the window is as on X11" run_under_mutter 1024x768 check_gnome
+e2e_case "with GDK_BACKEND=wayland the program still opens its X11 window" \
+  run_under_mutter 1024x768 check_wayland_backend
+e2e_case "without an X11 display the program says so" run_under_mutter 1024x768 check_no_x11_display
+e2e_case "under weston the window narrower than its controls shows no forum label" \
+  run_under_weston 1024x768 check_weston

@@ -1,8 +1,9 @@
 # The end-to-end tests' library: every script in tests/e2e/ sources this file
 # once, first thing, and finds here the paths, the failure and wait helpers,
 # the clean-up at exit, the services, the program and its window, input, the
-# service's request log and looks at the screen. The topic helpers (pages,
-# hostile pages, players, save dialogs, ...) are loaded at its end.
+# service's request log and looks at the screen, and the titled cases a
+# script is made of. The topic helpers (pages, hostile pages, players, save
+# dialogs, ...) are loaded by the scripts that use them (see the end).
 #
 # Each script runs on a display of its own (tests/CMakeLists.txt registers it
 # through tools/with-display --fresh) and keeps everything it makes under
@@ -55,7 +56,7 @@ E2E_AT_EXIT=()
 at_exit() { E2E_AT_EXIT+=("$*"); }
 
 e2e_cleanup() {
-  local pid i
+  local status=$? pid i
   for ((i = ${#E2E_AT_EXIT[@]} - 1; i >= 0; i--)); do
     eval "${E2E_AT_EXIT[i]}" || true
   done
@@ -72,13 +73,181 @@ e2e_cleanup() {
       rm -rf "$E2E_TMP"
     fi
   fi
+  e2e_summary "$status"
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
-# A command that ends the script through set -e says which, where.
+# A command that ends the script (or a case) through set -e says which, where.
 set -o errtrace
-trap 'e2e_status=$?; [ "$BASH_SUBSHELL" -gt 0 ] ||
+E2E_ERR_LEVEL=0
+trap 'e2e_status=$?; [ "$BASH_SUBSHELL" -ne "$E2E_ERR_LEVEL" ] ||
   echo "FAIL: ${BASH_SOURCE[0]##*/} line $LINENO: \"$BASH_COMMAND\" exited with status $e2e_status" >&2' ERR
+
+# --- titled cases -----------------------------------------------------------------
+
+# A script is a row of titled cases, as in git's t/test-lib.sh:
+#
+#   e2e_case "a click saves the served bytes" case_click_saves
+#
+# runs the function in a subshell of its own under set -e, prints
+# "ok N - title" or "not ok N - title" and below it the failure's explanation
+# (what `fail` said, the program's and the service's last words), runs the
+# clean-ups the case asked for with `when_finished`, ends what the case
+# started (the program, services, helpers) and goes on to the next case. The
+# script ends with one line "N passed, N failed", and status 1 if a case
+# failed.
+#
+# What several cases share (a service, one program for all of them) is set up
+# by the script itself between the cases, in its own shell: a failure there
+# ends the script. A case leaves nothing behind for the next; a case that
+# relies on an earlier one's work says so in its title's comment and checks
+# it.
+#
+# E2E_CASE=PATTERN runs only the cases whose number is PATTERN or whose title
+# holds it (a shell pattern, e.g. E2E_CASE='dropped*'); the others print
+# "ok N # skip title".
+E2E_CASE_NUMBER=0
+E2E_CASES_PASSED=0
+E2E_CASES_FAILED=0
+E2E_CASE_CLEANUPS=()
+E2E_CASE_PROGRAM=()
+E2E_CASE_PROGRAM_PID=""
+
+# e2e_program_for_cases COMMAND [ARGS...]: the cases that follow share one
+# program, which COMMAND starts (start_program, start_program_via_proxy, a
+# function of the script's). It is started before the first of them that
+# runs, in the script's own shell, and again before a case when the one
+# before ended it (a case that closes the program, or a crash). An earlier
+# shared program still running is ended first. With no COMMAND the cases
+# that follow start their own programs.
+e2e_program_for_cases() {
+  e2e_end_case_program
+  E2E_CASE_PROGRAM=("$@")
+}
+e2e_end_case_program() {
+  [ -n "$E2E_CASE_PROGRAM_PID" ] || return 0
+  kill "$E2E_CASE_PROGRAM_PID" 2>/dev/null || true
+  wait_until 10 process_gone "$E2E_CASE_PROGRAM_PID" || kill -KILL "$E2E_CASE_PROGRAM_PID" 2>/dev/null || true
+  E2E_CASE_PROGRAM_PID=""
+}
+e2e_start_case_program() {
+  [ "${#E2E_CASE_PROGRAM[@]}" -gt 0 ] || return 0
+  if [ -n "$E2E_CASE_PROGRAM_PID" ] && process_running "$E2E_CASE_PROGRAM_PID" && program_alive; then
+    return 0
+  fi
+  [ -z "$E2E_CASE_PROGRAM_PID" ] || note "the shared program has ended: a fresh one for case $E2E_CASE_NUMBER"
+  e2e_end_case_program
+  "${E2E_CASE_PROGRAM[@]}"
+  E2E_CASE_PROGRAM_PID=$E2E_PID
+}
+
+# when_finished COMMAND...: run at the end of the current case, failed or not
+# (latest first), like git's test_when_finished.
+when_finished() { E2E_CASE_CLEANUPS+=("$*"); }
+
+e2e_case_selected() {
+  [ -z "${E2E_CASE:-}" ] || [ "$E2E_CASE" = "$E2E_CASE_NUMBER" ] || [[ "$1" == *$E2E_CASE* ]]
+}
+
+# e2e_case TITLE FUNCTION [ARGS...]
+e2e_case() {
+  local title=$1 status errexit=no
+  shift
+  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
+  if ! e2e_case_selected "$title"; then
+    echo "ok $E2E_CASE_NUMBER # skip $title"
+    return 0
+  fi
+  e2e_start_case_program
+  [[ $- == *e* ]] && errexit=yes
+  # (set -e holds in the subshell only when its own status is not tested.)
+  # (The case's failure is reported as such, not as a command of the script's.)
+  set +e
+  E2E_ERR_LEVEL=-1
+  e2e_case_subshell "$@" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err"
+  status=$?
+  E2E_ERR_LEVEL=0
+  [ "$errexit" = no ] || set -e
+  e2e_case_report "$status" "$E2E_CASE_NUMBER" "$title"
+}
+
+e2e_case_subshell() (
+  set -e
+  E2E_ERR_LEVEL=$BASH_SUBSHELL
+  E2E_CASE_CLEANUPS=()
+  E2E_CASE_FIRST_PID=${#E2E_PIDS[@]}
+  E2E_CASE_FIRST_SERVICE=${#SERVICE_PIDS[@]}
+  trap e2e_case_finish EXIT
+  "$@"
+)
+
+# e2e_case_report STATUS NUMBER TITLE: the case's line, and what it said on
+# standard error (its explanation, when it failed).
+e2e_case_report() {
+  local explanation="$E2E_TMP/case-$2.err"
+  if [ "$1" = 0 ]; then
+    E2E_CASES_PASSED=$((E2E_CASES_PASSED + 1))
+    sed 's/^/# /' "$explanation"
+    echo "ok $2 - $3"
+  else
+    E2E_CASES_FAILED=$((E2E_CASES_FAILED + 1))
+    echo "not ok $2 - $3"
+    sed 's/^/#   /' "$explanation"
+  fi
+  rm -f "$explanation"
+}
+
+# e2e_case_beside TITLE FUNCTION [ARGS...]: a case that runs in the
+# background beside those that follow (one that mostly waits, on a screen of
+# its own through run_fresh; never on the shared program), reported by
+# e2e_cases_beside_done, which waits for all of them.
+E2E_BESIDE_CASES=()
+e2e_case_beside() {
+  local title=$1
+  shift
+  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
+  if ! e2e_case_selected "$title"; then
+    echo "ok $E2E_CASE_NUMBER # skip $title"
+    return 0
+  fi
+  (
+    set +e
+    E2E_ERR_LEVEL=-1
+    e2e_case_subshell "$@" >"$E2E_TMP/case-$E2E_CASE_NUMBER.out" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err"
+  ) &
+  E2E_BESIDE_CASES+=("$! $E2E_CASE_NUMBER $title")
+}
+e2e_cases_beside_done() {
+  local row pid number title status
+  for row in "${E2E_BESIDE_CASES[@]}"; do
+    read -r pid number title <<<"$row"
+    status=0
+    wait "$pid" || status=$?
+    cat "$E2E_TMP/case-$number.out"
+    e2e_case_report "$status" "$number" "$title"
+  done
+  E2E_BESIDE_CASES=()
+}
+
+# The end of a case's subshell: its clean-ups, then what it started is ended.
+e2e_case_finish() {
+  local status=$? i pid
+  for ((i = ${#E2E_CASE_CLEANUPS[@]} - 1; i >= 0; i--)); do
+    eval "${E2E_CASE_CLEANUPS[i]}" || echo "clean-up '${E2E_CASE_CLEANUPS[i]}' failed" >&2
+  done
+  local started=("${E2E_PIDS[@]:E2E_CASE_FIRST_PID}" "${SERVICE_PIDS[@]:E2E_CASE_FIRST_SERVICE}")
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  exit "$status"
+}
+
+# At the script's end (the EXIT trap): the cases' tally.
+e2e_summary() {
+  [ "$E2E_CASE_NUMBER" -gt 0 ] || return 0
+  echo "$E2E_CASES_PASSED passed, $E2E_CASES_FAILED failed"
+  [ "$E2E_CASES_FAILED" = 0 ] || exit 1
+  [ "$1" = 0 ] || exit "$1"
+}
 
 # --- failing, waiting ----------------------------------------------------------
 
@@ -94,7 +263,7 @@ fail() {
   done
   if [ -s "${SERVICE_LOG:-}" ]; then
     echo "--- the service's last requests" >&2
-    tail -n 10 "$SERVICE_LOG" >&2
+    tail -n 10 "$SERVICE_LOG" | cut -c1-300 >&2
   fi
   exit 1
 }
@@ -129,8 +298,7 @@ wait_until() {
 }
 
 # holds_for SECONDS command args...: true when the command succeeds at every
-# look over the whole time, for a "nothing changes" check that must watch as
-# long as its positive case would wait for the change.
+# look over the whole time.
 holds_for() {
   local until=$((${EPOCHREALTIME/./} + $1 * 1000000))
   shift
@@ -139,6 +307,23 @@ holds_for() {
     sleep "$E2E_LOOK_EVERY"
   done
   "$@"
+}
+
+# expect_unchanged_for SECONDS CHECK [ARGS...]: "nothing happens". The check
+# (true while all is as it was; it may give its reason with `why`) holds at
+# every look for the whole time, else the case fails saying when it stopped
+# holding. A look after a fixed sleep would pass just as well when the thing
+# comes a moment later, so the case that says "nothing happens" also shows,
+# within the same SECONDS, that it would have been seen: it then does what
+# makes it happen and waits for it with wait_until SECONDS (its positive
+# control).
+expect_unchanged_for() {
+  local seconds=$1 start=${EPOCHREALTIME/./} tenths
+  shift
+  E2E_WHY=""
+  holds_for "$seconds" "$@" && return 0
+  tenths=$(((${EPOCHREALTIME/./} - start) / 100000))
+  fail "'$*' stopped holding after $((tenths / 10)).$((tenths % 10)) of ${seconds} s${E2E_WHY:+: $E2E_WHY}"
 }
 
 # --- checks on a screen of their own ------------------------------------------
@@ -200,12 +385,23 @@ stop_service() {
   SERVICE_PID=""
 }
 
-# True when the service has logged a request whose line contains the text.
+# The service's request log, one request a line, is read through these
+# alone. By a text anywhere in the line: logged, count_logged,
+# logged_more_than; from a point on: log_lines (the point), log_since,
+# count_logged_since. By the sample service's fields ("<µs> GET <target>
+# Host=<host>"): count_requests (a target exactly), count_requests_from and
+# count_requests_prefix (targets that start so), request_time, and the
+# waits wait_requests and wait_loaded.
 logged() { grep -qaF -- "$1" "$SERVICE_LOG"; }
 count_logged() { grep -caF -- "$1" "$SERVICE_LOG" || true; }
+# logged_more_than TEXT N: more than N of the log's lines contain the text.
+logged_more_than() { [ "$(count_logged "$1")" -gt "$2" ]; }
 log_lines() { wc -l <"$SERVICE_LOG"; }
+# log_since LINE: the log's lines after its first LINE.
+log_since() { tail -n +"$(($1 + 1))" "$SERVICE_LOG"; }
+# count_logged_since LINE TEXT: how many of them contain the text.
+count_logged_since() { log_since "$1" | grep -caF -- "$2" || true; }
 
-# The sample service's log: "<µs> GET <target> Host=<host>" a request.
 # count_requests TARGET: GET requests for exactly TARGET with the search host.
 count_requests() {
   awk -v target="$1" -v host="Host=$SEARCH_HOST" \
@@ -214,8 +410,7 @@ count_requests() {
 # count_requests_from LINE PREFIX: GET requests whose target starts with
 # PREFIX, from the log's line LINE + 1 on (0: all).
 count_requests_from() {
-  tail -n +"$(($1 + 1))" "$SERVICE_LOG" |
-    awk -v prefix="$2" '$2 == "GET" && index($3, prefix) == 1 { n++ } END { print n + 0 }'
+  log_since "$1" | awk -v prefix="$2" '$2 == "GET" && index($3, prefix) == 1 { n++ } END { print n + 0 }'
 }
 count_requests_prefix() { count_requests_from 0 "$1"; }
 # request_time TARGET N: the service's time (µs) of the Nth request for TARGET.
@@ -245,13 +440,18 @@ process_running() {
 }
 process_gone() { ! process_running "$1"; }
 
-# wait_exit PID SECONDS: waits for a child to end and sets E2E_STATUS to its
-# exit status (not in a subshell: only this shell can reap its children).
+# wait_exit PID SECONDS: waits for a child of this shell, or a program
+# start_program started, to end and sets E2E_STATUS to its exit status.
 wait_exit() {
-  local pid=$1 seconds=$2 p kept=()
+  local pid=$1 seconds=$2 p kept=() status_file=${E2E_STATUS_FILE[$1]:-}
   wait_until "$seconds" process_gone "$pid" || fail "process $pid still runs after ${seconds}s"
   E2E_STATUS=0
-  wait "$pid" || E2E_STATUS=$?
+  if [ -n "$status_file" ]; then
+    wait_until 5 test -s "$status_file" || fail "no exit status was written for process $pid"
+    E2E_STATUS=$(<"$status_file")
+  else
+    wait "$pid" || E2E_STATUS=$?
+  fi
   for p in "${E2E_PIDS[@]}"; do [ "$p" = "$pid" ] || kept+=("$p"); done
   E2E_PIDS=("${kept[@]}")
 }
@@ -289,10 +489,20 @@ wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'windo
 # until its window is up, framed and drawn. Sets E2E_LAUNCHER_PID (what was
 # started), E2E_PID (the program itself), E2E_WIN (its window) and
 # E2E_PROGRAM_LOG (its output and messages).
+#
+# The program's exit status is kept in a file beside its log, so that a case
+# (a subshell of the script) can close a program the script started for all
+# cases and still learn how it ended (wait_exit).
+declare -A E2E_STATUS_FILE=()
 start_program() {
-  E2E_PROGRAM_LOG="$E2E_TMP/program-${#E2E_PIDS[@]}.log"
-  env "$@" "$E2E_BINARY" >"$E2E_PROGRAM_LOG" 2>&1 &
+  local stem="$E2E_TMP/program-${#E2E_PIDS[@]}-$RANDOM"
+  E2E_PROGRAM_LOG="$stem.log"
+  rm -f "$stem.status"
+  # (set +e: an exit status other than 0 is what is to be written.)
+  { set +e; env "$@" "$E2E_BINARY" >"$E2E_PROGRAM_LOG" 2>&1; echo $? >"$stem.status"; } &
+  E2E_STATUS_FILE[$!]="$stem.status"
   launch_program_started $!
+  E2E_STATUS_FILE[$E2E_PID]="$stem.status"
 }
 
 # launch_program_started PID: as start_program, for a program started by
@@ -302,6 +512,8 @@ launch_program_started() {
   E2E_PIDS+=("$E2E_LAUNCHER_PID")
   E2E_PID="" E2E_WIN=""
   wait_until 20 find_program_pid || fail "the program did not start"
+  # (Ended at exit itself too: ending a launcher may leave it running.)
+  [ "$E2E_PID" = "$E2E_LAUNCHER_PID" ] || E2E_PIDS+=("$E2E_PID")
   # (Taken from the look that found it: a second look may miss it.)
   wait_until 30 program_window_found || fail "no window titled '$E2E_TITLE' for process $E2E_PID"
   wait_until 10 window_is_viewable "$E2E_WIN" || fail "window $E2E_WIN is not mapped"
@@ -376,10 +588,26 @@ close_with_escape() {
   click_control edit
   xdotool key Escape
   if wait_until "$seconds" process_gone "$E2E_LAUNCHER_PID"; then
-    wait_exit "$E2E_LAUNCHER_PID" 1
+    wait_exit "$E2E_LAUNCHER_PID" 5
   else
     E2E_STATUS=alive
   fi
+}
+
+# expect_exit PID SECONDS STATUS WHAT: the process ends within the seconds
+# with that status; else the case fails saying after WHAT.
+expect_exit() {
+  wait_exit "$1" "$2"
+  [ "$E2E_STATUS" = "$3" ] || fail "$4: the program ended with status '$E2E_STATUS', expected $3"
+}
+
+# close_expecting_status SECONDS STATUS [WHAT]: close_with_escape, and the
+# program has ended with that status within the seconds; else the case fails
+# saying WHAT was being closed.
+close_expecting_status() {
+  close_with_escape "$1"
+  [ "$E2E_STATUS" = "$2" ] ||
+    fail "Esc${3:+ ($3)}: the program ended with '$E2E_STATUS' within ${1}s, expected $2"
 }
 
 USAGE_TITLE='使用说明'
@@ -563,23 +791,25 @@ paste_text() {
 # alone. Repeated until two reads agree, so a paste still arriving is not
 # read half-way.
 read_box() {
-  local file=$1 previous="$1.previous"
+  local file=$1 previous="$1.previous" status=0
   rm -f "$previous"
-  for _ in $(seq 50); do
-    xdotool key --clearmodifiers ctrl+a
-    if xclip -o -selection primary -t UTF8_STRING >"$file" 2>/dev/null && [ -s "$file" ]; then
-      [ -f "$previous" ] && cmp -s "$file" "$previous" && { rm -f "$previous"; return 0; }
-      cp "$file" "$previous"
-    fi
-    sleep 0.1
-  done
+  wait_until 5 box_read_twice_alike "$file" "$previous" || status=1
   rm -f "$previous"
+  [ "$status" = 0 ] || echo "read_box: the focused box gave no steady text within 5 s" >&2
+  return "$status"
+}
+box_read_twice_alike() {
+  xdotool key --clearmodifiers ctrl+a
+  xclip -o -selection primary -t UTF8_STRING >"$1" 2>/dev/null && [ -s "$1" ] || return 1
+  [ -f "$2" ] && cmp -s "$1" "$2" && return 0
+  cp "$1" "$2"
   return 1
 }
 
 # copy_focused_text [SECONDS]: the text of the focused control or page,
-# copied out as a person would (Ctrl+A, Ctrl+C). Nothing, and status 1, when
-# nothing was copied within the seconds (5): the clipboard holds a marker of
+# copied out as a person would (Ctrl+A, Ctrl+C). Nothing, a word on standard
+# error and status 1 when nothing was copied within the seconds (5): the
+# clipboard holds a marker of
 # its own first, so an earlier copy is never read as this one. (xclip stays
 # behind to hold the marker: its output goes to /dev/null, else a caller's
 # $(...) would wait for it for ever.)
@@ -587,26 +817,43 @@ copy_focused_text() {
   local before="clipboard-before-$RANDOM$RANDOM"
   printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
   xdotool key --clearmodifiers ctrl+a ctrl+c
-  wait_until "${1:-5}" clipboard_is_not "$before" || return 1
+  if ! wait_until "${1:-5}" clipboard_is_not "$before"; then
+    echo "copy_focused_text: nothing was copied within ${1:-5} s" >&2
+    return 1
+  fi
   xclip -o -selection clipboard 2>/dev/null
 }
 clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ]; }
 
 # The text the page in the web view shows: a click into the page, then
-# copy_focused_text (nothing when the page gave none within 2 s).
+# copy_focused_text. A page that gave no text within 2 s is not an empty page:
+# page_text then fails, saying so, and "does not show X" (page_lacks) is never
+# concluded from a read that did not happen.
 page_text() {
   click_view 192 60
-  copy_focused_text 2 || true
+  copy_focused_text 2
 }
 
 # page_shows TEXT: the page in the web view shows the text.
-page_shows() { [[ "$(page_text)" == *"$1"* ]]; }
+page_shows() {
+  local text
+  text=$(page_text) || return 1
+  [[ "$text" == *"$1"* ]]
+}
+# page_lacks TEXT: the page was read, and it does not show the text.
+page_lacks() {
+  local text
+  text=$(page_text) || why "the page could not be read" || return 1
+  [[ "$text" != *"$1"* ]] || why "the page shows '$1'"
+}
 
 # window_pixel X Y: a pixel of the search window at client coordinates, as
 # "srgb(r,g,b)".
 window_pixel() {
   import -window "$E2E_WIN" "$E2E_TMP/pixel.png" 2>/dev/null &&
-    convert "$E2E_TMP/pixel.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+    convert "$E2E_TMP/pixel.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null && return 0
+  echo "window_pixel: no picture of window $E2E_WIN could be read at $1,$2" >&2
+  return 1
 }
 
 # drag FROM_X FROM_Y DX DY: press the left button, move in steps, release.
@@ -696,6 +943,31 @@ differing_pixels() {
   echo "${out%% *}"
 }
 
+# picture_moves BOX LEAST: two pictures of the screen's box (WxH+X+Y) taken
+# 0.4 s apart differ in more than LEAST pixels, as a played video's do. Each
+# picture is taken anew, so two old pictures are never compared; one that
+# cannot be taken or compared is a failure with its reason (why), never "it
+# moved" or "it stood still".
+picture_moves() {
+  local box=$1 least=$2 first="$E2E_TMP/moves-1.png" second="$E2E_TMP/moves-2.png" changed
+  rm -f "$first" "$second"
+  import -window root -crop "$box" +repage "$first" 2>/dev/null && [ -s "$first" ] ||
+    why "no picture of the screen's $box could be taken" || return 1
+  sleep 0.4
+  import -window root -crop "$box" +repage "$second" 2>/dev/null && [ -s "$second" ] ||
+    why "no second picture of the screen's $box could be taken" || return 1
+  changed=$(differing_pixels "$first" "$second") || why "the pictures of $box cannot be compared" || return 1
+  [ "$changed" -gt "$least" ] || why "the picture in $box does not move ($changed pixels changed, more than $least expected)"
+}
+
+# view_box: the web view's visible part on the screen, as WxH+X+Y.
+view_box() {
+  local x y w h vx vy
+  read -r x y w h < <(client_geometry "$E2E_WIN")
+  vx=$(control_x view) vy=$(control_y view)
+  echo "$((w - vx))x$((h - vy))+$((x + vx))+$((y + vy))"
+}
+
 # view_shot FILE: the web view's visible part.
 view_shot() {
   local x y w h vx vy
@@ -753,10 +1025,8 @@ view_pixels() {
 
 # --- topics -------------------------------------------------------------------------------
 
-source "$E2E_LIB/pages.bash"
-source "$E2E_LIB/site_link.bash"
-source "$E2E_LIB/hostile_pages.bash"
-source "$E2E_LIB/save_dialog.bash"
-source "$E2E_LIB/media.bash"
-source "$E2E_LIB/wayland.bash"
-source "$E2E_LIB/players.bash"
+# The topic helpers are in files of their own beside this one (pages.bash,
+# site_link.bash, hostile_pages.bash, save_dialog.bash, media.bash,
+# wayland.bash, players.bash): a script sources those it uses, after this
+# file, as `source "$E2E_LIB/players.bash"`. Loading one does nothing but
+# define its functions and its globals, named with its prefix.

@@ -13,7 +13,7 @@
 # A page asks for /loaded once loaded and for /spinning as it starts to spin.
 # The allocating pages stop at 3 GiB, so that a run never threatens the machine.
 # Each request is logged with the time it arrived: "<seconds> <request line>".
-# The pages are in hostile_answers.pl. Loaded by e2e.bash; hostile_start_service
+# The pages are in hostile_answers.pl. Loaded by hostile_pages.sh; hostile_start_service
 # sets start_service's variables.
 
 hostile_start_service() {
@@ -26,9 +26,7 @@ arrival_of() {
 }
 
 # How many requests whose target contains the text arrived after the given line.
-count_logged_after() {
-  tail -n +"$(($1 + 1))" "$SERVICE_LOG" | grep -cF -- "$2" || true
-}
+count_logged_after() { count_logged_since "$@"; }
 
 # Resident memory of the program and every process under it, in MiB: one
 # look at the process table, so that it can be taken several times a second.
@@ -45,28 +43,28 @@ tree_memory_mib() {
     }'
 }
 
-# In the background, samples the tree's memory into $memory_log as
+# In the background, samples the tree's memory into $hostile_memory_log as
 # "<MiB>" lines, and kills the program and everything under it once the tree
-# passes the given MiB. Sets $memory_watch_pid.
-memory_watch_pid=""
-memory_log=""
+# passes the given MiB. Sets $hostile_memory_watch_pid.
+hostile_memory_watch_pid=""
+hostile_memory_log=""
 hostile_watch_memory() {
   local limit=$1
-  memory_log="$E2E_TMP/memory.log"
-  : >"$memory_log"
+  hostile_memory_log="$E2E_TMP/memory.log"
+  : >"$hostile_memory_log"
   (
     while kill -0 "$E2E_PID" 2>/dev/null; do
       mib=$(tree_memory_mib)
-      echo "$mib" >>"$memory_log"
+      echo "$mib" >>"$hostile_memory_log"
       if [ "$mib" -gt "$limit" ]; then
-        echo "watchdog" >>"$memory_log"
+        echo "watchdog" >>"$hostile_memory_log"
         kill -9 "$E2E_PID" $(descendants "$E2E_PID") 2>/dev/null || true
         exit 0
       fi
       sleep 0.1
     done
   ) &
-  memory_watch_pid=$!
+  hostile_memory_watch_pid=$!
 }
 
-peak_memory_mib() { grep -v watchdog "$memory_log" | sort -n | tail -1; }
+peak_memory_mib() { grep -v watchdog "$hostile_memory_log" | sort -n | tail -1; }

@@ -1,6 +1,6 @@
 # Helpers for the end-to-end tests of playing media: what the sample service's
 # play page reports of its player (GET /report?clip=...&t=...&ready=...&error=
-# ...&dropped=...&total=...), read from the request log. Loaded by e2e.bash.
+# ...&dropped=...&total=...), read from the request log. Loaded by the media scripts.
 
 # media_report CLIP FIELD: FIELD of the latest report of CLIP's player, empty
 # when there is none yet or the report lacks the field.
@@ -40,18 +40,9 @@ media_failed() {
   [ -n "$error" ] && [ "$error" != 0 ]
 }
 
-# media_picture_moves: true when two pictures of the view taken a moment apart
-# differ, as they do while a video is drawn. Each picture is taken anew (a
-# failed one ends the test), so two old pictures are never compared.
-media_picture_moves() {
-  view_shot "$E2E_TMP/before.png"
-  sleep 0.3
-  view_shot "$E2E_TMP/after.png"
-  local changed
-  changed=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1) || true
-  [[ "${changed%% *}" =~ ^[0-9]+$ ]] || fail "the view's pictures could not be compared: $changed"
-  [ "${changed%% *}" -gt 100 ]
-}
+# media_picture_moves: the picture in the view moves, as it does while a
+# video is drawn.
+media_picture_moves() { picture_moves "$(view_box)" 100; }
 
 # media_reports CLIP: the reports of CLIP's player so far, oldest first, one a
 # line: "t now dropped total paused" (the video's time in s, the page's clock

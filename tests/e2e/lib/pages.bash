@@ -2,13 +2,17 @@
 # proxy that answers a search for NAME (/so.asp?k=NAME) and the path /NAME
 # with the page PAGES_DIR/NAME.html, /NAME.webm with that video, and
 # /report?... (what a page tells the test) with 204. Every request target is
-# logged, one a line, in SERVICE_LOG. Loaded by e2e.bash.
+# logged, one a line, in SERVICE_LOG. Loaded by the scripts that use it.
 
 PAGES_DIR=$E2E_TMP/pages
-mkdir -p "$PAGES_DIR"
 
+# pages_make_dir: PAGES_DIR made, for the pages written before pages_start.
+pages_make_dir() { mkdir -p "$PAGES_DIR"; }
 # pages_start: the site on a free port (start_service's variables).
-pages_start() { start_service stand-in --log-as target folder "$PAGES_DIR"; }
+pages_start() {
+  pages_make_dir
+  start_service stand-in --log-as target folder "$PAGES_DIR"
+}
 
 # The reports pages made so far (what follows /report?), one a line.
 pages_reports() { sed -n 's|^/report?||p' "$SERVICE_LOG"; }

@@ -8,7 +8,7 @@
 # folder, at the versions its lock file pins) and watch.js into FOLDER.
 # player_page FOLDER ROW PLAYER SOURCE [SEEK_TO [PLAY_FOR]]: writes FOLDER/ROW.html.
 
-PLAYER_NPM=${TAVIK_BUILD_DIR:-build}/tools/sample_service/player/node_modules
+PLAYER_NPM=$E2E_BUILD_DIR/tools/sample_service/player/node_modules
 
 player_pages_install() {
   local out=$1 m=$PLAYER_NPM

@@ -3,15 +3,15 @@
 # program pointed at it as its proxy, and the checks of one row: the page
 # plays, a seek back lands and plays on, and, for a row that looks at the
 # screen, the player's own fullscreen shows the moving picture on the whole
-# screen and Esc gives the window back exactly. Loaded by e2e.bash.
+# screen and Esc gives the window back exactly. Loaded by the players scripts.
 source "$(dirname "${BASH_SOURCE[0]}")/player_pages.bash"
 
 PLAYERS_SITE=$E2E_TMP/site
 # The media, made at build time (tests/CMakeLists.txt: player_media).
 PLAYERS_MEDIA=$E2E_BUILD_DIR/tests/player_media
 
-# players_start: media, pages' scripts, the site and the program, its window
-# in front and maximised, so that the player and the strip below it are in view.
+# players_start: media, pages' scripts and the site, then the program the
+# table's rows share (players_start_program).
 players_start() {
   [ -f "$PLAYERS_MEDIA/made" ] || fail "no media in $PLAYERS_MEDIA: build first"
   mkdir -p "$PLAYERS_SITE"
@@ -20,6 +20,13 @@ players_start() {
   player_pages_install "$PLAYERS_SITE" || fail "the players are not in the build"
   start_service stand-in --keep-alive --log-as target \
     script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$PLAYERS_SITE"
+  e2e_program_for_cases players_start_program
+  e2e_start_case_program
+}
+
+# The program pointed at the site, its window in front and maximised, so
+# that the player and the strip below it are in view.
+players_start_program() {
   start_program_via_proxy
   activate "$E2E_WIN"
   maximise "$E2E_WIN"
@@ -90,19 +97,13 @@ players_play() {
 # The whole screen shows a moving picture: hardly any white on it, and in its
 # middle band two pictures taken a moment apart differ.
 players_screen_moves() {
-  local sw sh first="$E2E_TMP/screen-1.png" second="$E2E_TMP/screen-2.png" white changed band
+  local sw sh shot="$E2E_TMP/screen.png" white
   read -r sw sh < <(screen_size)
-  screenshot "$first"
-  sleep 0.4
-  screenshot "$second"
-  white=$(convert "$first" -fuzz 3% -fill black +opaque white -fill white -opaque white \
+  screenshot "$shot"
+  white=$(convert "$shot" -fuzz 3% -fill black +opaque white -fill white -opaque white \
     -format '%[fx:round(mean*w*h)]' info:)
   [ "$white" -le $((sw * sh / 50)) ] || why "$white of the screen's pixels are white: not the player" || return 1
-  band="${sw}x$((sh / 3))+0+$((sh / 3))"
-  convert "$first" -crop "$band" +repage "$E2E_TMP/band-1.png"
-  convert "$second" -crop "$band" +repage "$E2E_TMP/band-2.png"
-  changed=$(compare -metric AE "$E2E_TMP/band-1.png" "$E2E_TMP/band-2.png" null: 2>&1 || true)
-  [ "${changed%% *}" -gt 500 ] 2>/dev/null || why "the picture on the screen does not move ($changed pixels changed)"
+  picture_moves "${sw}x$((sh / 3))+0+$((sh / 3))" 500
 }
 
 players_top_row() { # FILE: the client area's top row of controls
@@ -157,22 +158,24 @@ players_fullscreen() {
   process_running "$E2E_PID" || fail "$row: the program ended"
 }
 
-# players_table ROWS...: each row "ROW PLAYER SOURCE SEEK_TO PLAY_FOR CHECKS",
-# CHECKS "play" (it plays: the page seeks, but where it lands is not looked
-# at), "seek" (a seek back lands and plays on), "live" (it plays on past the
-# seek it asked for) or "screen" (a seek, then the fullscreen checks). Every
-# row is tried, and the failures are listed at the end; then a last search
+# players_table ROWS...: after players_start, each row "ROW PLAYER SOURCE
+# SEEK_TO PLAY_FOR CHECKS" a titled case on the one program; CHECKS "play"
+# (it plays: the page seeks, but where it lands is not looked at), "seek" (a
+# seek back lands and plays on), "live" (it plays on past the seek it asked
+# for) or "screen" (a seek, then the fullscreen checks). Then a last search
 # shows the search still works after them.
 players_table() {
-  local line failed=()
+  local line row player source seek_to play_for checks
   for line in "$@"; do
-    players_row "$line" || failed+=("${line%% *}")
+    read -r row player source seek_to play_for checks <<<"$line"
+    e2e_case "$row: $player plays $source ($checks)" players_row "$line"
   done
+  e2e_case "after the table the next search plays its page" players_search_after
+}
+players_search_after() {
   player_page "$PLAYERS_SITE" last video clip.mp4 1 1
   search last
   wait_until 30 players_sought last || fail "the search after the table shows no page: $(players_last last)"
-  note "the next search plays its page"
-  [ ${#failed[@]} -eq 0 ] || fail "rows that failed: ${failed[*]}"
 }
 
 # players_row LINE: one row of the table, in a subshell of its own so that
@@ -184,7 +187,7 @@ players_row() {
     players_play "$row" "$player" "$source" "$seek_to" "$play_for" "$checks"
     [ "$checks" != screen ] || players_fullscreen "$row"
   ); then
-    note "$row ($player, $source, $checks) in $((SECONDS - started)) s: $(players_last "$row")"
+    note "$row in $((SECONDS - started)) s: $(players_last "$row")"
     return 0
   fi
   process_running "$E2E_PID" || fail "the program ended at $row"

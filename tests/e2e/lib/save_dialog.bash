@@ -1,43 +1,44 @@
 # Helpers of the download scripts: a fresh home, the stand-in service of
 # download_answers.pl, and the save dialog and download window driven with
-# xdotool as a person would. Loaded by e2e.bash.
+# xdotool as a person would. Loaded by the download scripts (after e2e.bash).
 #
-# After dl_make_home: $home, $download_folder (where the dialog opens).
-# After dl_start_service: $served (the file every download serves).
+# After dl_make_home: $downloads_home, $downloads_folder (where the dialog
+# opens). After dl_start_service: $downloads_served (the file every download
+# serves).
 
-readonly served_marker="TAVIK-SERVED-FILE"
+readonly downloads_served_marker="TAVIK-SERVED-FILE"
 readonly DL_LINK_X=200 DL_LINK_Y=150 # in the web view's link, which fills the view
-home=""
-download_folder=""
-served=""
+downloads_home=""
+downloads_folder=""
+downloads_served=""
 
 # dl_make_home [FOLDER]: a fresh home; with FOLDER, XDG_DOWNLOAD_DIR names
 # that folder of it, else the dialog opens in the home itself.
 dl_make_home() {
-  home="$E2E_TMP/download-home"
-  rm -rf "$home"
-  mkdir -p "$home/.config"
+  downloads_home="$E2E_TMP/download-home"
+  rm -rf "$downloads_home"
+  mkdir -p "$downloads_home/.config"
   if [ -n "${1:-}" ]; then
-    download_folder="$home/$1"
-    mkdir -p "$download_folder"
-    echo "XDG_DOWNLOAD_DIR=\"\$HOME/$1\"" >"$home/.config/user-dirs.dirs"
+    downloads_folder="$downloads_home/$1"
+    mkdir -p "$downloads_folder"
+    echo "XDG_DOWNLOAD_DIR=\"\$HOME/$1\"" >"$downloads_home/.config/user-dirs.dirs"
   else
-    download_folder="$home"
+    downloads_folder="$downloads_home"
   fi
 }
 
 dl_start_service() {
-  served="$E2E_TMP/served.bin"
-  { echo "$served_marker"; head -c 300000 /dev/urandom; } >"$served"
-  start_service stand-in script "$E2E_LIB/download_answers.pl" "$served"
+  downloads_served="$E2E_TMP/served.bin"
+  { echo "$downloads_served_marker"; head -c 300000 /dev/urandom; } >"$downloads_served"
+  start_service stand-in script "$E2E_LIB/download_answers.pl" "$downloads_served"
 }
 
 # The program with the fresh home and a session bus of its own. No desktop
 # portal: the save dialog is then GTK's own, in the program's process.
 dl_start_program() {
-  start_program_via_proxy dbus-run-session -- env -u GTK_USE_PORTAL HOME="$home" \
-    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CACHE_HOME="$home/.cache" "$@"
+  start_program_via_proxy dbus-run-session -- env -u GTK_USE_PORTAL HOME="$downloads_home" \
+    XDG_CONFIG_HOME="$downloads_home/.config" XDG_DATA_HOME="$downloads_home/.local/share" \
+    XDG_CACHE_HOME="$downloads_home/.cache" "$@"
 }
 
 # A shown window of the program whose title matches the pattern.
@@ -68,8 +69,7 @@ dl_show_page() {
   local before
   before=$(count_logged "so.asp?k=$1 ")
   search "$1"
-  searched() { [ "$(count_logged "so.asp?k=$1 ")" -gt "$before" ]; }
-  wait_until 15 searched "$1" || fail "$1: the search did not reach the service"
+  wait_until 15 logged_more_than "so.asp?k=$1 " "$before" || fail "$1: the search did not reach the service"
 }
 
 # dl_click_link CASE: shows the case's page and clicks its link, once.
@@ -87,11 +87,9 @@ dl_no_dialog() { [ "$(dl_dialog_count)" -eq 0 ]; }
 
 # dl_wait_for_dialog WHAT [SECONDS]: the save dialog is shown within the
 # seconds (20 unless given); brings it to the front.
-dialog_id=""
 dl_wait_for_dialog() {
   wait_until "${2:-20}" dl_window_shown "^保存文件$" || fail "$1: no save dialog in the program"
-  dialog_id=$(dl_window '^保存文件$')
-  xdotool windowactivate --sync "$dialog_id" 2>/dev/null || true
+  xdotool windowactivate --sync "$(dl_window '^保存文件$')" 2>/dev/null || true
 }
 
 # The name in the dialog's name box, copied out as a person would.
@@ -105,12 +103,25 @@ dl_save_as() {
 }
 
 # Files of the tree that hold the served file's bytes, whole or partial.
-dl_served_copies() { grep -rlF "$served_marker" "$1" 2>/dev/null || true; }
+dl_served_copies() { grep -rlF "$downloads_served_marker" "$1" 2>/dev/null || true; }
 
 # Regular files of the home, apart from the engine's and desktop's own state.
 dl_home_files() {
-  (cd "$home" && find . -type f ! -path './.cache/*' ! -path './.config/dconf/*' \
+  (cd "$downloads_home" && find . -type f ! -path './.cache/*' ! -path './.config/dconf/*' \
     ! -path './.dbus/*' ! -path './.local/share/recently-used.xbel' | sort)
+}
+
+# dl_close_other_windows: closes every shown window of the program but the
+# search window (dialogs, download windows), for a case's clean-up.
+dl_close_other_windows() {
+  local id
+  program_alive || return 0
+  for id in $(program_windows); do
+    [ "$id" = "$E2E_WIN" ] || wmctrl -i -c "$id" 2>/dev/null || true
+  done
+  # (A menu is no window the window manager closes: Esc closes it.)
+  wait_until 5 dl_only_search_window || xdotool key Escape
+  wait_until 10 dl_only_search_window || echo "windows still shown: $(shown_window_count)" >&2
 }
 
 # mode_at_most_0644 FILE

@@ -1,6 +1,6 @@
 # Helpers of the site-link scripts: a desktop database of the test's own in
 # which a recording script stands in for the user's browser, and checks of
-# the link's colours on screen. Loaded by e2e.bash.
+# the link's colours on screen. Loaded by the site link scripts.
 
 LINK_X=592 LINK_Y=8 LINK_W=128 LINK_H=24
 # How long a click may take to reach the handler, and so how long a click

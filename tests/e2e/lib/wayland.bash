@@ -1,6 +1,6 @@
 # Running the program on a Wayland desktop, through Xwayland: GNOME's
 # compositor (mutter) or weston, headless, each in a session of its own.
-# Loaded by e2e.bash.
+# Loaded by wayland_desktop.sh.
 #
 # A session has its own D-Bus session bus, runtime folder and settings (dconf
 # keeps GNOME's settings under XDG_CONFIG_HOME), and its own folder of X
