@@ -54,13 +54,14 @@ opened_more_than() { [ "$(opened_count)" -gt "$1" ]; }
 
 # The usage window is modal: what a screen reader does to the search window
 # meanwhile does nothing, as a click there does nothing; not while the usage
-# window is open, for as long as the link's action was given to open the site
-# (then shown to open it within that time), nor once it has
-# closed (an action held back till then). Each action was answered by the
-# program (accepted, or refused), so it arrived. The same action of 搜索,
-# once the window is enabled again, searches.
+# window is open, for as long as the link's action is given to open the site
+# (the positive control, first: on this fresh program it opens it within
+# that time), nor once it has closed (an action held back till then). Each
+# action was answered by the program (accepted, or refused), so it arrived.
+# The same action of 搜索, once the window is enabled again, searches.
 case_nothing_behind_usage_window() {
   local searches answers usage_windows usage_window opened
+  case_link_action_opens_site
   activate "$E2E_WIN"
   click_control usage
   reader usage-window "$SITE_ADDRESS"
@@ -79,10 +80,7 @@ case_nothing_behind_usage_window() {
   xdotool key Escape
   wait_until 10 eval '! window_is_viewable "$usage_window"' || fail "Esc did not close the usage window"
   expect_unchanged_for 10 nothing_done_behind "$searches" "$opened" 0
-  # The positive controls, within the same times: the same actions now work.
   reader search 英雄
-  reader open-link "$SITE_ADDRESS"
-  wait_until 20 opened_more_than "$opened" || fail "once the usage window closed, the link's action opened nothing"
   process_running "$E2E_PID" || fail "the program ended"
 }
 
@@ -102,5 +100,7 @@ start_service sample
 e2e_program_for_cases start_with_desktop
 e2e_case "a screen reader reads the search window and searches through it" case_reads_and_searches
 e2e_case "the link's action opens the site in the desktop's browser" case_link_action_opens_site
+# (A fresh program: its link not yet visited.)
+e2e_program_for_cases start_with_desktop
 e2e_case "behind the usage window a screen reader's actions do nothing; closed, its 搜索 searches" \
   case_nothing_behind_usage_window
