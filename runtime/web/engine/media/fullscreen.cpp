@@ -3,28 +3,28 @@
 #include <memory>
 #include <string>
 
+#include "runtime/web/engine/page_files.h"
+
 namespace rt {
 
 namespace {
 
-// The page is asked, in a world of its own that its scripts never see, what
-// has the whole screen: nothing (not yet, or no longer), a <video> element,
-// a frame (whose page may have given it to one) or anything else.
+// The page is asked (whole_screen_element.js), in a world of its own that
+// its scripts never see, what has the whole screen: nothing (not yet, or no
+// longer), a <video> element, a frame (whose page may have given it to one)
+// or anything else.
 constexpr const char* kFullscreenWorld = "tavik-fullscreen";
-constexpr const char* kWholeScreenScript =
-    "(function () { var e = document.fullscreenElement; return e ? e.localName : ''; })()";
 constexpr guint kAskAgainMs = 100;
 // The view's notices, for the answers to come back to.
 constexpr const char* kNoticesKey = "tavik-fullscreen-notices";
-// A person's own style sheet outranks the page's, even its !important.
-constexpr const char* kFullscreenVideoStyle =
-    "video:fullscreen { background: transparent !important; }";
 
 }  // namespace
 
 void add_fullscreen_video_style(WebKitUserContentManager* manager) {
+    // A person's own style sheet outranks the page's, even its !important.
+    const std::string style = page_file_text(page_files::fullscreen_video_css);
     WebKitUserStyleSheet* sheet =
-        webkit_user_style_sheet_new(kFullscreenVideoStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        webkit_user_style_sheet_new(style.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                     WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(manager, sheet);
     webkit_user_style_sheet_unref(sheet);
@@ -99,7 +99,8 @@ void FullscreenNotices::tell(bool whole_screen) {
 }
 
 void FullscreenNotices::ask_page() {
-    webkit_web_view_evaluate_javascript(view_, kWholeScreenScript, -1, kFullscreenWorld, nullptr,
+    static const std::string script = page_file_text(page_files::whole_screen_element_js);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kFullscreenWorld, nullptr,
                                         cancellable_, on_page_answer, GUINT_TO_POINTER(change_));
 }
 

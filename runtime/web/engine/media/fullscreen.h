@@ -46,14 +46,7 @@ class FullscreenNotices {
     CompositedDrawing drawing_;
 };
 
-// While a <video> element has the whole screen the engine composites the
-// page, drawing every layer over the whole screen for each frame, the ones
-// the film covers too; a background the page gave the element is such a
-// layer, a quarter of a frame's cost at 1080p without a GPU. The screen
-// behind a fullscreen element is black already (its backdrop), so the
-// style sheet added here leaves the element's own background out while it
-// has the screen: bars around a film of another shape than the screen are
-// black, whatever colour the page chose for them. Pages and their frames, in
+// Puts fullscreen_video.css, which says why, into the pages and frames of
 // every view that shares the manager.
 void add_fullscreen_video_style(WebKitUserContentManager* manager);
 
