@@ -3,35 +3,38 @@
 #include <memory>
 #include <string>
 
+#include "runtime/web/engine/page_files.h"
+
 namespace rt {
 
 namespace {
 
-// The page is asked, in a world of its own that its scripts never see, what
-// has the whole screen: nothing (not yet, or no longer), a <video> element,
-// a frame (whose page may have given it to one) or anything else.
+// The page is asked (whole_screen_element.js), in a world of its own that
+// its scripts never see, what has the whole screen: nothing (not yet, or no
+// longer), a <video> element, a frame (whose page may have given it to one)
+// or anything else.
 constexpr const char* kFullscreenWorld = "tavik-fullscreen";
-constexpr const char* kWholeScreenScript =
-    "(function () { var e = document.fullscreenElement; return e ? e.localName : ''; })()";
 constexpr guint kAskAgainMs = 100;
 // The view's notices, for the answers to come back to.
 constexpr const char* kNoticesKey = "tavik-fullscreen-notices";
-// A person's own style sheet outranks the page's, even its !important.
-constexpr const char* kFullscreenVideoStyle =
-    "video:fullscreen { background: transparent !important; }";
 
 }  // namespace
 
 void add_fullscreen_video_style(WebKitUserContentManager* manager) {
+    // A person's own style sheet outranks the page's, even its !important.
+    const std::string style = page_file_text(page_files::fullscreen_video_css);
     WebKitUserStyleSheet* sheet =
-        webkit_user_style_sheet_new(kFullscreenVideoStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        webkit_user_style_sheet_new(style.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                     WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(manager, sheet);
     webkit_user_style_sheet_unref(sheet);
 }
 
-FullscreenNotices::FullscreenNotices(WebKitWebView* view)
-    : view_(view), cancellable_(g_cancellable_new()), drawing_(view) {
+FullscreenNotices::FullscreenNotices(WebKitWebView* view, bool frames_in_shared_memory)
+    : view_(view),
+      frames_in_shared_memory_(frames_in_shared_memory),
+      cancellable_(g_cancellable_new()),
+      drawing_(view) {
     g_object_set_data(G_OBJECT(view), kNoticesKey, this);
     // Both let the engine go on to turn the window fullscreen and back.
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter), this);
@@ -96,7 +99,8 @@ void FullscreenNotices::tell(bool whole_screen) {
 }
 
 void FullscreenNotices::ask_page() {
-    webkit_web_view_evaluate_javascript(view_, kWholeScreenScript, -1, kFullscreenWorld, nullptr,
+    static const std::string script = page_file_text(page_files::whole_screen_element_js);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kFullscreenWorld, nullptr,
                                         cancellable_, on_page_answer, GUINT_TO_POINTER(change_));
 }
 
@@ -143,7 +147,7 @@ gboolean FullscreenNotices::on_ask_again(gpointer notices) {
 void FullscreenNotices::composite(bool composited) {
     if (composited == composited_) return;
     composited_ = composited;
-    if (composited && CompositedDrawing::frames_in_shared_memory())
+    if (composited && frames_in_shared_memory_)
         drawing_.start();
     else
         drawing_.stop();

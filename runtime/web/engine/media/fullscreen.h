@@ -14,7 +14,8 @@ namespace rt {
 // fullscreen and back; the control makes the view cover the window meanwhile.
 class FullscreenNotices {
   public:
-    explicit FullscreenNotices(WebKitWebView* view);
+    // Frames in shared memory (no GPU) are drawn through CompositedDrawing.
+    FullscreenNotices(WebKitWebView* view, bool frames_in_shared_memory);
     ~FullscreenNotices();
     FullscreenNotices(const FullscreenNotices&) = delete;
     FullscreenNotices& operator=(const FullscreenNotices&) = delete;
@@ -38,20 +39,14 @@ class FullscreenNotices {
     std::function<void(bool)> listener_;
     bool whole_screen_ = false;
     bool composited_ = false;
+    bool frames_in_shared_memory_;
     unsigned change_ = 0;  // numbers the changes, so that late answers are told apart
     GCancellable* cancellable_;
     guint ask_again_source_ = 0;
     CompositedDrawing drawing_;
 };
 
-// While a <video> element has the whole screen the engine composites the
-// page, drawing every layer over the whole screen for each frame, the ones
-// the film covers too; a background the page gave the element is such a
-// layer, a quarter of a frame's cost at 1080p without a GPU. The screen
-// behind a fullscreen element is black already (its backdrop), so the
-// style sheet added here leaves the element's own background out while it
-// has the screen: bars around a film of another shape than the screen are
-// black, whatever colour the page chose for them. Pages and their frames, in
+// Puts fullscreen_video.css, which says why, into the pages and frames of
 // every view that shares the manager.
 void add_fullscreen_video_style(WebKitUserContentManager* manager);
 
