@@ -6,9 +6,9 @@
 namespace rt {
 
 void take_application_identity() {
-    // The name the engine gives its media controls (their Identity); the
-    // desktop entry's Name.
-    g_set_application_name(TAVIK_APP_NAME);
+    // The media controls' Identity is GLib's application name, which stays
+    // the program's name: the engine reads it as Latin-1, and the desktop
+    // entry's Chinese Name would reach the controls garbled.
     // Both parts of the windows' WM_CLASS are the program's name (GTK would
     // capitalise the second), the desktop entry's StartupWMClass: docks and
     // window switchers find the entry and its icon by it.
