@@ -79,6 +79,11 @@ std::vector<Variable> engine_variables() {
     return variables;
 }
 
+bool switched_on(const char* variable) {
+    const char* value = g_getenv(variable);
+    return value != nullptr && g_strcmp0(value, "0") != 0;
+}
+
 std::vector<std::string>& set_here() {
     static std::vector<std::string> names;
     return names;
@@ -115,6 +120,13 @@ void set_engine_environment() {
         g_setenv(variable.name, variable.value.c_str(), TRUE);
         set_here().emplace_back(variable.name);
     }
+}
+
+// With its DMA-BUF renderer off (the person's choice) the engine hands
+// frames over as X pixmaps instead.
+bool engine_frames_in_shared_memory() {
+    return switched_on("WEBKIT_DMABUF_RENDERER_FORCE_SHM") &&
+           !switched_on("WEBKIT_DISABLE_DMABUF_RENDERER");
 }
 
 std::span<const std::string> engine_environment_set_here() {

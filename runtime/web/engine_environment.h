@@ -15,6 +15,10 @@ void set_engine_environment();
 // engine alone, not for the programs the desktop starts for this one.
 std::span<const std::string> engine_environment_set_here();
 
+// Whether the engine hands the frames of a composited page over as shared
+// memory, as the environment set here (or the person's own) tells it.
+bool engine_frames_in_shared_memory();
+
 // The graphics device (DRM render node) the engine's processes are told to
 // use: the first render node in device_folder, or an empty device when the
 // machine has none and draws in software.

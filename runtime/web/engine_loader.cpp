@@ -76,8 +76,9 @@ EngineLoader::Module EngineLoader::load() {
     Module module;
     module.create = load_module();
     if (module.create == nullptr) return module;
-    module.sandbox_usable = sandbox_usable();
-    if (!module.sandbox_usable)
+    module.inputs.sandbox_usable = sandbox_usable();
+    module.inputs.frames_in_shared_memory = engine_frames_in_shared_memory();
+    if (!module.inputs.sandbox_usable)
         std::cerr << "tavik-search: bubblewrap cannot run here; web pages run unconfined\n";
     return module;
 }
@@ -103,7 +104,7 @@ std::unique_ptr<WebEngine> EngineLoader::create() {
     }
     loaded_ = true;
     std::unique_ptr<WebEngine> engine;
-    if (module_.create != nullptr) module_.create(module_.sandbox_usable, &engine);
+    if (module_.create != nullptr) module_.create(module_.inputs, &engine);
     return engine;
 }
 

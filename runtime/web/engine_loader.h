@@ -31,7 +31,7 @@ class EngineLoader {
   private:
     struct Module {
         CreateWebEngine create = nullptr;
-        bool sandbox_usable = false;
+        WebEngineInputs inputs;
     };
     static Module load();
 

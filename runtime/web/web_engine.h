@@ -53,10 +53,19 @@ class WebEngine {
     virtual void reload() = 0;
 };
 
+// What the run time found out about the machine for the module, decided
+// once, before the first engine is made.
+struct WebEngineInputs {
+    // Web content is confined to bubblewrap's sandbox where that can run.
+    bool sandbox_usable = false;
+    // The engine hands the frames of a composited page over as shared memory
+    // (no GPU, see engine_environment.h), which the module then draws itself.
+    bool frames_in_shared_memory = false;
+};
+
 // The module's one entry point: fills `engine`, or leaves it empty when the
-// engine cannot run on this machine. Web content is confined to bubblewrap's
-// sandbox where that can run.
-using CreateWebEngine = void (*)(bool sandbox_usable, std::unique_ptr<WebEngine>* engine);
+// engine cannot run on this machine.
+using CreateWebEngine = void (*)(const WebEngineInputs& inputs, std::unique_ptr<WebEngine>* engine);
 inline constexpr const char* kCreateWebEngineSymbol = "tavik_create_web_engine";
 inline constexpr const char* kWebEngineModuleName = "tavik-web-engine.so";
 

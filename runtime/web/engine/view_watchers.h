@@ -5,13 +5,13 @@
 #include <functional>
 #include <utility>
 
-#include "runtime/web/engine/page_safety/answer_time_limit.h"
-#include "runtime/web/engine/loading/asked_address.h"
-#include "runtime/web/engine/page_safety/crash_recovery.h"
-#include "runtime/web/engine/downloads/download_gate.h"
-#include "runtime/web/engine/page_safety/failed_loads.h"
-#include "runtime/web/engine/media/fullscreen.h"
 #include "runtime/web/engine/accessibility/page_load_notices.h"
+#include "runtime/web/engine/downloads/download_gate.h"
+#include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/media/fullscreen.h"
+#include "runtime/web/engine/page_safety/answer_time_limit.h"
+#include "runtime/web/engine/page_safety/crash_recovery.h"
+#include "runtime/web/engine/page_safety/failed_loads.h"
 #include "runtime/web/engine/page_safety/page_watch.h"
 
 namespace rt {
@@ -40,13 +40,13 @@ class MemoryCeiling;
 // page watch forgets the process that died. The rest are independent.
 struct ControlViewWatchers {
     ControlViewWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
-                        const Downloads& downloads)
+                        const Downloads& downloads, bool frames_in_shared_memory)
         : asked_address(view),
           crash_recovery(view, ceiling, &asked_address),
           answer_time_limit(view),
           failed_loads(view),
           download_gate(view, downloads),
-          fullscreen(view),
+          fullscreen(view, frames_in_shared_memory),
           page_watch(view, asked_address),
           page_load_notices(view) {}
 

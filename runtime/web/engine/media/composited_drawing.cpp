@@ -8,22 +8,6 @@ CompositedDrawing::~CompositedDrawing() {
     stop();
 }
 
-namespace {
-
-bool switched_on(const char* variable) {
-    const char* value = g_getenv(variable);
-    return value != nullptr && g_strcmp0(value, "0") != 0;
-}
-
-}  // namespace
-
-// With its DMA-BUF renderer off (the person's choice) the engine hands
-// frames over as X pixmaps, which an image here would read back.
-bool CompositedDrawing::frames_in_shared_memory() {
-    return switched_on("WEBKIT_DMABUF_RENDERER_FORCE_SHM") &&
-           !switched_on("WEBKIT_DISABLE_DMABUF_RENDERER");
-}
-
 void CompositedDrawing::start() {
     if (draw_handler_ != 0) return;
     draw_handler_ = g_signal_connect(view_, "draw", G_CALLBACK(on_draw), this);

@@ -20,10 +20,6 @@ class CompositedDrawing {
     CompositedDrawing(const CompositedDrawing&) = delete;
     CompositedDrawing& operator=(const CompositedDrawing&) = delete;
 
-    // Frames come as shared memory where the program (or the person) told
-    // the engine so; on a GPU the engine draws its frames with GL itself.
-    static bool frames_in_shared_memory();
-
     void start();
     void stop();  // the kept image goes too
 

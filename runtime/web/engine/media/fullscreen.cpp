@@ -30,8 +30,11 @@ void add_fullscreen_video_style(WebKitUserContentManager* manager) {
     webkit_user_style_sheet_unref(sheet);
 }
 
-FullscreenNotices::FullscreenNotices(WebKitWebView* view)
-    : view_(view), cancellable_(g_cancellable_new()), drawing_(view) {
+FullscreenNotices::FullscreenNotices(WebKitWebView* view, bool frames_in_shared_memory)
+    : view_(view),
+      frames_in_shared_memory_(frames_in_shared_memory),
+      cancellable_(g_cancellable_new()),
+      drawing_(view) {
     g_object_set_data(G_OBJECT(view), kNoticesKey, this);
     // Both let the engine go on to turn the window fullscreen and back.
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter), this);
@@ -143,7 +146,7 @@ gboolean FullscreenNotices::on_ask_again(gpointer notices) {
 void FullscreenNotices::composite(bool composited) {
     if (composited == composited_) return;
     composited_ = composited;
-    if (composited && CompositedDrawing::frames_in_shared_memory())
+    if (composited && frames_in_shared_memory_)
         drawing_.start();
     else
         drawing_.stop();

@@ -14,7 +14,8 @@ namespace rt {
 // fullscreen and back; the control makes the view cover the window meanwhile.
 class FullscreenNotices {
   public:
-    explicit FullscreenNotices(WebKitWebView* view);
+    // Frames in shared memory (no GPU) are drawn through CompositedDrawing.
+    FullscreenNotices(WebKitWebView* view, bool frames_in_shared_memory);
     ~FullscreenNotices();
     FullscreenNotices(const FullscreenNotices&) = delete;
     FullscreenNotices& operator=(const FullscreenNotices&) = delete;
@@ -38,6 +39,7 @@ class FullscreenNotices {
     std::function<void(bool)> listener_;
     bool whole_screen_ = false;
     bool composited_ = false;
+    bool frames_in_shared_memory_;
     unsigned change_ = 0;  // numbers the changes, so that late answers are told apart
     GCancellable* cancellable_;
     guint ask_again_source_ = 0;

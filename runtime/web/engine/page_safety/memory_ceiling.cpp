@@ -85,7 +85,7 @@ long resident_mib(pid_t pid) {
 
 }  // namespace
 
-WebKitWebContext* new_context_with_memory_ceiling() {
+WebKitMemoryPressureSettings* new_memory_pressure_settings() {
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, kCeilingMiB);
     // Each threshold has to stay in order with the others as they are set.
@@ -93,13 +93,7 @@ WebKitWebContext* new_context_with_memory_ceiling() {
     webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
     webkit_memory_pressure_settings_set_conservative_threshold(memory, kConservativeThreshold);
     webkit_memory_pressure_settings_set_poll_interval(memory, kEnginePollSeconds);
-    WebKitWebsiteDataManager* in_memory = webkit_website_data_manager_new_ephemeral();
-    auto* context =
-        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", in_memory,
-                                        "memory-pressure-settings", memory, nullptr));
-    g_object_unref(in_memory);
-    webkit_memory_pressure_settings_free(memory);
-    return context;
+    return memory;
 }
 
 MemoryCeiling::MemoryCeiling() {
