@@ -4,13 +4,11 @@
 #                                          metainfo, manual page, copyright and changelog
 #   cd build && cpack -G DEB               a .deb of the same files under /usr
 #
-# The desktop entry and the metainfo file are named after the application id, so
-# that software centres can tie the two together; the icon keeps the program's name.
+# The desktop entry and the metainfo file are named after the application id
+# (TAVIK_APP_ID, set in the top CMakeLists.txt), so that software centres can
+# tie the two together; the icon keeps the program's name.
 
 include(GNUInstallDirs)
-
-set(TAVIK_APP_ID "example.tavik.TavikSearch" CACHE STRING
-    "Reverse-DNS application id: names the desktop entry and the metainfo file")
 
 install(TARGETS tavik-search RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tavik_web_engine LIBRARY DESTINATION ${TAVIK_ENGINE_MODULE_DIR})

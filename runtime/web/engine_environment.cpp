@@ -59,6 +59,15 @@ std::vector<Variable> engine_variables() {
         // Muted videos out of view play on instead.
         {"WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS", "1"},
     };
+    // The sound server names a stream and shows its icon by its client's
+    // properties, which the engine's web process gives as its own program
+    // name and no icon. The sound library reads these from the environment:
+    // the streams show the desktop entry's name and the program's icon
+    // (named as the program; unknown before the toolkit is set up), in the
+    // desktop's volume controls too.
+    variables.push_back({"PULSE_PROP_OVERRIDE_application.name", TAVIK_APP_NAME});
+    const char* icon = g_get_prgname();
+    if (icon != nullptr) variables.push_back({"PULSE_PROP_OVERRIDE_application.icon_name", icon});
     // Without a GPU the engine composites a page (a fullscreen <video>) with
     // the software GL renderer, reads it back and would hand it over as a
     // GPU buffer, which this process would first have to set up an EGL

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/process/application_identity.h"
 #include "runtime/process/process.h"
 #include "runtime/process/program_folder.h"
 #include "runtime/text/encoding.h"
@@ -282,6 +283,7 @@ void initialise() {
     char* args[] = {program_name, nullptr};
     char** argv = args;
     if (!open_x11_display(argc, argv)) report_no_x11_display();
+    take_application_identity();
     Gtk::Main::init_gtkmm_internals();
     gdk_event_handler_set(dispatch_event, nullptr, nullptr);
     create_hidden_owner();

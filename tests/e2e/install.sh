@@ -79,6 +79,7 @@ check_installed_tree() {
     "Exec tavik-search"
     "Icon tavik-search"
     "Terminal false"
+    "StartupWMClass tavik-search"
   )
   local row key value
   for row in "${keys[@]}"; do

@@ -14,12 +14,13 @@ E2E_PIDS+=($!)
 server_up() { pactl info >/dev/null 2>&1; }
 wait_until 10 server_up || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
 
-# The program's streams on the server that are playing (not corked).
+# The program's streams on the server that are playing (not corked), named
+# as the program (its name is what the window's title starts with).
 playing_streams() {
-  pactl list sink-inputs 2>/dev/null | awk '
+  pactl list sink-inputs 2>/dev/null | awk -v app="${E2E_TITLE%%  *}" '
     /^Sink Input/ { corked = "" }
     /Corked: no/ { corked = "no" }
-    /application.name = "tavik-search"/ && corked == "no" { n++ }
+    index($0, "application.name = \"" app "\"") && corked == "no" { n++ }
     END { print n + 0 }'
 }
 has_stream() { [ "$(playing_streams)" -ge 1 ]; }

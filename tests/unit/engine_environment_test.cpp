@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +22,9 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     setenv("WEBKIT_GST_ENABLE_DASH_SUPPORT", "0", 1);
     unsetenv("WEBKIT_GST_ENABLE_HLS_SUPPORT");
     unsetenv("WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS");
+    g_set_prgname("engine-environment-test");
+    unsetenv("PULSE_PROP_OVERRIDE_application.name");
+    setenv("PULSE_PROP_OVERRIDE_application.icon_name", "persons-icon", 1);
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
@@ -30,15 +34,19 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     // The engine reads exactly "1" as on for its own HLS and DASH.
     EXPECT_STREQ(std::getenv("WEBKIT_GST_ENABLE_HLS_SUPPORT"), "1");
     EXPECT_STREQ(std::getenv("WEBKIT_GST_ENABLE_DASH_SUPPORT"), "0");
+    const char* stream_name = std::getenv("PULSE_PROP_OVERRIDE_application.name");
+    ASSERT_NE(stream_name, nullptr);
+    EXPECT_STRNE(stream_name, "");
+    EXPECT_STREQ(std::getenv("PULSE_PROP_OVERRIDE_application.icon_name"), "persons-icon");
     const char* device = std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
     ASSERT_NE(device, nullptr);
     EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
     auto set_here = rt::engine_environment_set_here();
-    EXPECT_EQ(
-        std::vector<std::string>(set_here.begin(), set_here.end()),
-        (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE",
-                                  "MALLOC_ARENA_MAX", "WEBKIT_GST_ENABLE_HLS_SUPPORT",
-                                  "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS"}));
+    EXPECT_EQ(std::vector<std::string>(set_here.begin(), set_here.end()),
+              (std::vector<std::string>{
+                  "WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX",
+                  "WEBKIT_GST_ENABLE_HLS_SUPPORT", "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS",
+                  "PULSE_PROP_OVERRIDE_application.name"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,

@@ -38,8 +38,8 @@ Engine::Engine(const WebEngineInputs& inputs)
     webkit_web_view_set_background_color(view_, &white);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     downloads_ = std::make_unique<Downloads>(view_);
-    watchers_ = std::make_unique<ControlViewWatchers>(view_, memory_ceiling_, *downloads_,
-                                                      inputs.frames_in_shared_memory);
+    watchers_ = std::make_unique<ControlViewWatchers>(
+        view_, memory_ceiling_, *downloads_, screen_awake_, inputs.frames_in_shared_memory);
     wrapped_ = Glib::wrap(created);
     wrapped_->set_can_focus(true);
 }
@@ -88,7 +88,7 @@ GtkWidget* Engine::open_window(WebKitWebView* opener, WebKitNavigationAction* ac
     if (!webkit_navigation_action_is_user_gesture(action)) return nullptr;
     if (open_window_count() >= kMostEngineWindows) return nullptr;
     windows_.push_back(std::make_unique<PageWindow>(
-        opener, action, memory_ceiling_, *downloads_,
+        opener, action, memory_ceiling_, *downloads_, screen_awake_,
         [this](WebKitWebView* from, WebKitNavigationAction* asked) {
             return open_window(from, asked);
         },

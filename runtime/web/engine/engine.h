@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/web/engine/desktop/screen_awake.h"
 #include "runtime/web/engine/downloads/downloads.h"
 #include "runtime/web/engine/page_safety/memory_ceiling.h"
 #include "runtime/web/engine/page_window.h"
@@ -54,6 +55,8 @@ class Engine : public WebEngine, public sigc::trackable {
     // outlives every view of it.
     std::shared_ptr<WebContext> context_;
     MemoryCeiling memory_ceiling_;
+    // Held while a view of the family plays a film with sound.
+    ScreenAwake screen_awake_;
     WebKitWebView* view_ = nullptr;   // one reference held
     Gtk::Widget* wrapped_ = nullptr;  // the same view, for the control
     std::unique_ptr<Downloads> downloads_;

@@ -15,7 +15,7 @@ constexpr int kSmallestSide = 120;
 
 PageWindow::PageWindow(WebKitWebView* opener, WebKitNavigationAction* opened_by,
                        const MemoryCeiling& ceiling, const Downloads& downloads,
-                       OpenWindow open_window, Close close)
+                       ScreenAwake& screen, OpenWindow open_window, Close close)
     // What webkit_web_view_new_with_related_view makes, of the type whose
     // accessible object reads as the page's document frame.
     : open_window_(std::move(open_window)),
@@ -26,7 +26,7 @@ PageWindow::PageWindow(WebKitWebView* opener, WebKitNavigationAction* opened_by,
                                          "related-view", opener, nullptr))) {
     gtk_container_add(GTK_CONTAINER(window_.gobj()), GTK_WIDGET(view_));
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-    watchers_ = std::make_unique<PageWindowWatchers>(view_, ceiling, downloads, opened_by,
+    watchers_ = std::make_unique<PageWindowWatchers>(view_, ceiling, downloads, screen, opened_by,
                                                      [this] { close_(*this); });
     g_signal_connect(view_, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_close), this);

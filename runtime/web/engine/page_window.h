@@ -12,6 +12,7 @@ namespace rt {
 
 class Downloads;
 class MemoryCeiling;
+class ScreenAwake;
 
 // A window a page opened on the person's click: a plain browser window of the
 // engine's, not a program window, so it never keeps the program running. Its
@@ -24,8 +25,8 @@ class PageWindow {
     using Close = std::function<void(PageWindow&)>;
 
     PageWindow(WebKitWebView* opener, WebKitNavigationAction* opened_by,
-               const MemoryCeiling& ceiling, const Downloads& downloads, OpenWindow open_window,
-               Close close);
+               const MemoryCeiling& ceiling, const Downloads& downloads, ScreenAwake& screen,
+               OpenWindow open_window, Close close);
     ~PageWindow();
     PageWindow(const PageWindow&) = delete;
     PageWindow& operator=(const PageWindow&) = delete;

@@ -8,6 +8,7 @@
 #include "runtime/web/engine/accessibility/page_load_notices.h"
 #include "runtime/web/engine/downloads/download_gate.h"
 #include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/media/film_sound_watch.h"
 #include "runtime/web/engine/media/fullscreen.h"
 #include "runtime/web/engine/page_safety/answer_time_limit.h"
 #include "runtime/web/engine/page_safety/crash_recovery.h"
@@ -18,6 +19,7 @@ namespace rt {
 
 class Downloads;
 class MemoryCeiling;
+class ScreenAwake;
 
 // Everything that watches the control's own view, in the order it is built.
 // Each watcher connects to the view's signals as it is built and disconnects
@@ -29,7 +31,7 @@ class MemoryCeiling;
 //                           failed loads, download gate, page watch,
 //                           page load notices
 //   web-process-terminated: crash recovery, answer time limit, fullscreen,
-//                           page watch
+//                           page watch, film sound
 //   decide-policy:          answer time limit, download gate
 //
 // The order matters where a handler stops the signal or acts on the view:
@@ -40,7 +42,8 @@ class MemoryCeiling;
 // page watch forgets the process that died. The rest are independent.
 struct ControlViewWatchers {
     ControlViewWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
-                        const Downloads& downloads, bool frames_in_shared_memory)
+                        const Downloads& downloads, ScreenAwake& screen,
+                        bool frames_in_shared_memory)
         : asked_address(view),
           crash_recovery(view, ceiling, &asked_address),
           answer_time_limit(view),
@@ -48,6 +51,7 @@ struct ControlViewWatchers {
           download_gate(view, downloads),
           fullscreen(view, frames_in_shared_memory),
           page_watch(view, asked_address),
+          film_sound(view, screen),
           page_load_notices(view) {}
 
     // The search the person asked for and has not yet seen; the crash
@@ -60,6 +64,7 @@ struct ControlViewWatchers {
     DownloadGate download_gate;
     FullscreenNotices fullscreen;
     PageWatch page_watch;
+    FilmSoundWatch film_sound;
     // Last: what a screen reader hears of a finished load, once the others
     // have put up the page (or the message) it is about.
     PageLoadNotices page_load_notices;
@@ -70,13 +75,15 @@ struct ControlViewWatchers {
 // handlers (ready-to-show, close, notify::title).
 struct PageWindowWatchers {
     PageWindowWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
-                       const Downloads& downloads, WebKitNavigationAction* opened_by,
-                       std::function<void()> close_window)
+                       const Downloads& downloads, ScreenAwake& screen,
+                       WebKitNavigationAction* opened_by, std::function<void()> close_window)
         : crash_recovery(view, ceiling, nullptr),
-          download_gate(view, downloads, opened_by, std::move(close_window)) {}
+          download_gate(view, downloads, opened_by, std::move(close_window)),
+          film_sound(view, screen) {}
 
     CrashRecovery crash_recovery;
     DownloadGate download_gate;
+    FilmSoundWatch film_sound;
 };
 
 }  // namespace rt
