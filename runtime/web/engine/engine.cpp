@@ -11,6 +11,7 @@
 #include <list>
 
 #include "runtime/web/engine/downloads/downloads.h"
+#include "runtime/web/engine/media/default_subtitles.h"
 #include "runtime/web/engine/media/fullscreen.h"
 #include "runtime/web/engine/media/media_seek_guard.h"
 #include "runtime/web/engine/page_safety/memory_ceiling.h"
@@ -54,8 +55,7 @@ bool engine_helpers_present() {
     });
 }
 
-// One engine context for the process. The program keeps no state of its own,
-// so web data (cookies, cache, local storage) lives in memory only. The
+// One engine context for the process, with the web data of web_data.h. The
 // sandbox has to be chosen before the first web process starts.
 WebKitWebContext* shared_context(bool sandbox_usable) {
     static WebKitWebContext* context = [sandbox_usable] {
@@ -211,6 +211,7 @@ Engine::Engine(bool sandbox_usable) {
     WebKitUserContentManager* page_content = webkit_web_view_get_user_content_manager(view_);
     add_media_seek_guard(page_content);
     add_fullscreen_video_style(page_content);
+    add_default_subtitles(page_content);
     GdkRGBA white{1, 1, 1, 1};
     webkit_web_view_set_background_color(view_, &white);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);

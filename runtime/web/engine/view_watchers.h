@@ -11,6 +11,7 @@
 #include "runtime/web/engine/downloads/download_gate.h"
 #include "runtime/web/engine/page_safety/failed_loads.h"
 #include "runtime/web/engine/media/fullscreen.h"
+#include "runtime/web/engine/media/sound_after_click.h"
 #include "runtime/web/engine/accessibility/page_load_notices.h"
 #include "runtime/web/engine/page_safety/page_watch.h"
 
@@ -30,7 +31,8 @@ class MemoryCeiling;
 //                           page load notices
 //   web-process-terminated: crash recovery, answer time limit, fullscreen,
 //                           page watch
-//   decide-policy:          answer time limit, download gate
+//   decide-policy:          answer time limit, download gate, sound after
+//                           click
 //
 // The order matters where a handler stops the signal or acts on the view:
 // the answer time limit sees each main-frame answer before the download
@@ -46,6 +48,7 @@ struct ControlViewWatchers {
           answer_time_limit(view),
           failed_loads(view),
           download_gate(view, downloads),
+          sound_after_click(view),
           fullscreen(view),
           page_watch(view, asked_address),
           page_load_notices(view) {}
@@ -58,6 +61,8 @@ struct ControlViewWatchers {
     // Only here: a page's own windows show the engine's error pages.
     FailedLoads failed_loads;
     DownloadGate download_gate;
+    // Asks the gate who started a navigation, so after it.
+    SoundAfterClick sound_after_click;
     FullscreenNotices fullscreen;
     PageWatch page_watch;
     // Last: what a screen reader hears of a finished load, once the others
@@ -73,10 +78,12 @@ struct PageWindowWatchers {
                        const Downloads& downloads, WebKitNavigationAction* opened_by,
                        std::function<void()> close_window)
         : crash_recovery(view, ceiling, nullptr),
-          download_gate(view, downloads, opened_by, std::move(close_window)) {}
+          download_gate(view, downloads, opened_by, std::move(close_window)),
+          sound_after_click(view) {}
 
     CrashRecovery crash_recovery;
     DownloadGate download_gate;
+    SoundAfterClick sound_after_click;
 };
 
 }  // namespace rt

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/web/engine/page_safety/memory_ceiling.h"
+#include "runtime/web/engine/web_data.h"
 
 namespace rt {
 namespace {
@@ -93,11 +94,11 @@ WebKitWebContext* new_context_with_memory_ceiling() {
     webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
     webkit_memory_pressure_settings_set_conservative_threshold(memory, kConservativeThreshold);
     webkit_memory_pressure_settings_set_poll_interval(memory, kEnginePollSeconds);
-    WebKitWebsiteDataManager* in_memory = webkit_website_data_manager_new_ephemeral();
+    WebKitWebsiteDataManager* web_data = new_website_data_manager();
     auto* context =
-        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", in_memory,
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", web_data,
                                         "memory-pressure-settings", memory, nullptr));
-    g_object_unref(in_memory);
+    g_object_unref(web_data);
     webkit_memory_pressure_settings_free(memory);
     return context;
 }
