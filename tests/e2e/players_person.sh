@@ -126,6 +126,8 @@ default_track_in_window() {
   note "in the window: $(players_last subs_window), $(cue_pixels) cue pixels"
 }
 
+whole_screen_is() { [ "$(subs_field "$1" fs)" = "$2" ]; }
+
 # whole_screen ROW ELEMENT: the strip's click gives ELEMENT (box: the
 # player's container, video: the <video> element) the whole screen, where
 # the subtitles show; Esc gives the window back.
@@ -135,13 +137,13 @@ whole_screen() {
   subtitles "$1" "$player" clip.mp4
   read -r x y < <(client_to_screen "$E2E_WIN" 240 355)
   xdotool mousemove "$x" "$y" click 1
-  wait_until 15 eval '[ "$(subs_field "$1" fs)" = 1 ]' || fail "no whole screen: $(players_last "$1")"
+  wait_until 15 whole_screen_is "$1" 1 || fail "no whole screen: $(players_last "$1")"
   sleep 1
   subs_showing "$1" || fail "on the whole screen: $E2E_WHY"
   wait_until 10 cues_on_screen || fail "on the whole screen the cue is not seen: $E2E_WHY"
   note "whole screen ($2): $(players_last "$1"), $(cue_pixels) cue pixels"
   xdotool key Escape
-  wait_until 15 eval '[ "$(subs_field "$1" fs)" = 0 ]' || fail "Esc did not leave the whole screen"
+  wait_until 15 whole_screen_is "$1" 0 || fail "Esc did not leave the whole screen"
 }
 
 # Switched off as the native controls' menu does, the track stays off when
@@ -170,6 +172,10 @@ measure_master_subtitles() { # ROW PLAYER: what the page has of the rendition
 
 check_person() {
   sound_server
+  # GStreamer's list of its plug-ins, made once in a fresh home: made by the
+  # first film's web process, on a loaded machine it keeps the page from
+  # answering longer than the program waits for a page.
+  gst-inspect-1.0 >/dev/null 2>&1 || true
   players_start
   person_pages_install "$PLAYERS_SITE"
   person_case "a page never clicked: its film does not start with its sound (a muted one does)" never_clicked

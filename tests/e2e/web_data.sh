@@ -46,8 +46,6 @@ leave() {
   [ "$E2E_STATUS" = 0 ] || fail "the program did not end cleanly: $E2E_STATUS"
 }
 
-memory_only_lines() { grep -c "$MEMORY_ONLY" "$E2E_PROGRAM_LOG" || true; }
-
 E2E_CASES=0 E2E_PASSED=0 E2E_FAILED=0
 # web_case TITLE function: one titled case, in a subshell of its own so that
 # its failure ends it alone.
@@ -86,25 +84,28 @@ folders_private() {
 }
 
 # Files under the home that the runs above wrote outside the program's
-# folders: the platform's own caches only (GStreamer's plug-in registry, the
-# font cache, the sound server's cookie), none of the engine's.
+# folders: the platform's own only (GStreamer's plug-in registry, the font
+# cache, the sound server's cookie, the session bus's address that X11
+# autolaunch leaves), none of the engine's.
 nothing_outside() {
   local outside
   outside=$(cd "$HOME" && find . -type f ! -path './.local/share/tavik-search/*' \
     ! -path './.cache/tavik-search/*' ! -path './.cache/gstreamer-1.0/*' \
-    ! -path './.cache/fontconfig/*' ! -path './.config/pulse/*')
+    ! -path './.cache/fontconfig/*' ! -path './.config/pulse/*' ! -path './.dbus/*')
   [ -z "$outside" ] || fail "written outside the program's folders: $outside"
 }
 
 # A folder that cannot be made or written, and one damaged (a file where the
-# folder should be, files of the engine's that are not what it wrote): the
-# program runs and searches, and says so once.
+# folder should be): the program runs and searches, and says so once.
+said_once() { # WHAT PATTERN
+  [ "$(grep -c "$2" "$E2E_PROGRAM_LOG" || true)" = 1 ] ||
+    fail "$1: not one line saying '$2': $(cat "$E2E_PROGRAM_LOG")"
+}
 runs_without() {
   local what=$1
   shift
   visit 9 "$@"
-  [ "$(memory_only_lines)" = "${EXPECTED_LINES:-1}" ] ||
-    fail "$what: $(memory_only_lines) lines saying the web data is in memory: $(cat "$E2E_PROGRAM_LOG")"
+  said_once "$what" "$MEMORY_ONLY"
   leave
 }
 unwritable_data() { runs_without "an unwritable data folder" XDG_DATA_HOME=/proc/1; }
@@ -114,15 +115,20 @@ damaged_cache() {
   echo "not a folder" >"$home/tavik-search/web"
   runs_without "a file in place of the cache folder" XDG_CACHE_HOME="$home"
 }
-damaged_files() {
-  local file
-  while read -r file; do
+# The engine's databases overwritten (a damaged disk): they are put aside,
+# the program says so once, and the next start finds what this one kept.
+damaged_databases() {
+  local file databases
+  databases=$(find "$DATA_FOLDER" -type f \( -name '*.sqlite' -o -name '*.sqlite3' -o -name '*.db' \))
+  [ -n "$databases" ] || fail "no databases in $DATA_FOLDER: $(find "$DATA_FOLDER")"
+  for file in $databases; do
     head -c 4096 /dev/urandom >"$file"
-  done < <(find "$DATA_FOLDER" -type f)
-  # (the folders are fine: nothing to say; the engine starts its files anew)
-  EXPECTED_LINES=0 runs_without "damaged web data files"
+  done
   visit 10
-  [[ $VISIT_REPORT == *"cookie=9&storage=9"* ]] || fail "after damaged files, nothing kept anew: $VISIT_REPORT"
+  said_once "damaged databases" "damaged web data put aside"
+  leave
+  visit 11
+  [[ $VISIT_REPORT == *"cookie=10&storage=10"* ]] || fail "after damaged databases, nothing kept anew: $VISIT_REPORT"
   leave
 }
 
@@ -132,6 +138,6 @@ web_case "the web data is in the program's own folders, private to the user" fol
 web_case "nothing written outside the program's folders" nothing_outside
 web_case "an unwritable data folder: the program runs, one line on stderr" unwritable_data
 web_case "a file in place of the cache folder: the program runs, one line on stderr" damaged_cache
-web_case "damaged web data files: the program runs and keeps data anew" damaged_files
+web_case "damaged databases: put aside, one line on stderr, data kept anew" damaged_databases
 echo "$E2E_PASSED passed, $E2E_FAILED failed"
 [ "$E2E_FAILED" = 0 ]

@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -39,6 +43,45 @@ std::optional<std::string> prepare_private_folder(const std::filesystem::path& f
     return std::nullopt;
 }
 
+// The engine's databases (cookies, local storage, ...). One it cannot read
+// stays unreadable: the engine neither starts it anew nor keeps anything in
+// it again, so a damaged one is put aside before the engine starts.
+bool is_database(const std::filesystem::path& file) {
+    std::string_view name = file.filename().native();
+    return name.ends_with(".sqlite") || name.ends_with(".sqlite3") || name.ends_with(".db");
+}
+
+bool holds_a_database(const std::filesystem::path& file) {
+    constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+    std::array<char, kHeader.size()> start{};
+    std::ifstream stream(file, std::ios::binary);
+    stream.read(start.data(), start.size());
+    // (an empty file is one the engine had not written yet)
+    return stream.gcount() == 0 || std::string_view(start.data(), start.size()) == kHeader;
+}
+
+// Each damaged database under FOLDER renamed NAME.damaged, with the files the
+// database engine keeps beside it; the first one's name, or none.
+std::optional<std::string> put_aside_damaged_databases(const std::filesystem::path& folder) {
+    std::optional<std::string> first;
+    std::error_code error;
+    std::vector<std::filesystem::path> damaged;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && is_database(entry.path()) &&
+            !holds_a_database(entry.path())) {
+            damaged.push_back(entry.path());
+        }
+    }
+    for (const auto& file : damaged) {
+        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+            std::filesystem::remove(file.string() + companion, error);
+        }
+        std::filesystem::rename(file, file.string() + ".damaged", error);
+        if (!first) first = file.string();
+    }
+    return first;
+}
+
 std::filesystem::path web_folder(const char* base) {
     return std::filesystem::path(base) / kProgramFolder / kWebFolder;
 }
@@ -53,6 +96,10 @@ WebKitWebsiteDataManager* new_website_data_manager() {
     if (unusable) {
         std::cerr << "tavik-search: web data kept in memory only: " << *unusable << "\n";
         return webkit_website_data_manager_new_ephemeral();
+    }
+    if (std::optional<std::string> damaged = put_aside_damaged_databases(data)) {
+        std::cerr << "tavik-search: damaged web data put aside and started anew: " << *damaged
+                  << "\n";
     }
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);

@@ -88,7 +88,7 @@ person_subtitle_page_body() {
     video_track | video_track_element)
       cat <<PAGE
 $PERSON_CUE_STYLE</head><body><div id="box">
-<video id="video" src="$source" width="480" height="270" controls muted autoplay playsinline>
+<video id="video" src="$source" width="480" height="270" controls muted autoplay loop playsinline>
 <track kind="subtitles" srclang="zh" label="中文" src="subs/film.vtt" default></video></div>
 PAGE
       # (the strip gives the <video> element itself the whole screen)
