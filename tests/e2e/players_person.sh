@@ -66,7 +66,9 @@ film_plays() { # ROW: with its sound, past 1 s
     awk -v t="$(film_field "$1" t)" 'BEGIN { exit !(t > 1) }' || why "$1: $(players_last "$1")"
 }
 control_played() { awk -v t="$(film_field "$1" control)" 'BEGIN { exit !(t > 2) }'; }
-film_still() { [ "$(film_field "$1" paused)" = 1 ] && [ "$(film_field "$1" t)" = 0.00 ]; }
+# (The engine lets play() begin, and refuses it once it knows the film has
+# sound: the film's time never moves.)
+film_still() { [ "$(film_field "$1" t)" = 0.00 ]; }
 
 # The search's own page, never clicked: the film does not start with its
 # sound, and nothing is heard, for as long as the muted film beside it takes
@@ -80,7 +82,9 @@ never_clicked() {
     ! sound_heard || fail "sound was heard"
     [ "$SECONDS" -lt "$deadline" ] || fail "the muted film did not play either: $(players_last sound_film)"
   done
-  [ "$(film_field sound_film refused)" = NotAllowedError ] || fail "play() was not refused: $(players_last sound_film)"
+  wait_until 5 eval '[ "$(film_field sound_film refused)" = NotAllowedError ]' ||
+    fail "play() was not refused: $(players_last sound_film)"
+  [ "$(film_field sound_film paused)" = 1 ] || fail "the film is not paused: $(players_last sound_film)"
   note "never clicked: $(players_last sound_film)"
 }
 
@@ -99,18 +103,17 @@ clicked() {
 # --- subtitles ------------------------------------------------------------------
 
 subs_field() { players_field "$1" "$2" subs; }
-subs_showing() { # ROW: a subtitle track showing, with a cue's text
-  [[ $(subs_field "$1" modes) == *-showing* ]] && [[ $(subs_field "$1" shown) == *%E5%AD%97%E5%B9%95* ]] ||
-    why "$1: $(players_last "$1")"
+subs_showing() { # ROW: a cue's text shown (by a showing track, or in DPlayer's own box)
+  [[ $(subs_field "$1" shown) == *%E5%AD%97%E5%B9%95* ]] || why "$1: $(players_last "$1")"
 }
-# The cues' green on the screen, in pixels.
+# The cues' tan on the screen, in pixels.
 cue_pixels() {
   screenshot "$E2E_TMP/cues.png"
   local w h
   read -r w h < <(screen_size)
-  colour_count "$E2E_TMP/cues.png" 0 0 "$w" "$h" "0 255 0" 40
+  colour_count "$E2E_TMP/cues.png" 0 0 "$w" "$h" "200 150 100" 30
 }
-cues_on_screen() { [ "$(cue_pixels)" -gt 300 ] || why "$(cue_pixels) green pixels"; }
+cues_on_screen() { [ "$(cue_pixels)" -gt 300 ] || why "$(cue_pixels) tan pixels"; }
 
 # subtitles ROW PLAYER SOURCE [OFF_AFTER]: the page, searched for, shows its
 # subtitles.
@@ -135,12 +138,23 @@ whole_screen() {
   local player=video_track x y
   [ "$2" = box ] || player=video_track_element
   subtitles "$1" "$player" clip.mp4
+  # (as players_fullscreen: the focus in the page first; a click the engine
+  # refused the whole screen on is clicked again, as a person would)
+  read -r x y < <(client_to_screen "$E2E_WIN" 800 300)
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.3
   read -r x y < <(client_to_screen "$E2E_WIN" 240 355)
   xdotool mousemove "$x" "$y" click 1
+  if ! wait_until 5 whole_screen_is "$1" 1; then
+    note "$1: no whole screen after the click ($(players_last "$1")); once more"
+    xdotool mousemove "$x" "$y" click 1
+  fi
   wait_until 15 whole_screen_is "$1" 1 || fail "no whole screen: $(players_last "$1")"
-  sleep 1
   subs_showing "$1" || fail "on the whole screen: $E2E_WHY"
-  wait_until 10 cues_on_screen || fail "on the whole screen the cue is not seen: $E2E_WHY"
+  # (the pointer off the film: the native controls, which dim the cue under
+  # them, then fade)
+  xdotool mousemove 1 1
+  wait_until 20 cues_on_screen || fail "on the whole screen the cue is not seen: $E2E_WHY"
   note "whole screen ($2): $(players_last "$1"), $(cue_pixels) cue pixels"
   xdotool key Escape
   wait_until 15 whole_screen_is "$1" 0 || fail "Esc did not leave the whole screen"

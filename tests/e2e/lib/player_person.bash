@@ -79,8 +79,9 @@ setInterval(subs.tick, 300);
 SUBS
 }
 
-# The cues in colours the test finds on the screen: magenta on green.
-PERSON_CUE_STYLE='<style>video::cue{color:#ff00ff;background:#00ff00}</style><script src="subs.js"></script>'
+# The cues in colours the test finds on the screen, found nowhere in the
+# test picture (whose bars and band are of full colours): blue on tan.
+PERSON_CUE_STYLE='<style>video::cue{color:#3050a0;background:#c89664}</style><script src="subs.js"></script>'
 
 person_subtitle_page_body() {
   local player=$1 source=$2
