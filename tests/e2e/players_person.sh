@@ -158,6 +158,8 @@ whole_screen() {
   note "whole screen ($2): $(players_last "$1"), $(cue_pixels) cue pixels"
   xdotool key Escape
   wait_until 15 whole_screen_is "$1" 0 || fail "Esc did not leave the whole screen"
+  # (the engine refuses the whole screen to a page until it has given it back)
+  wait_until 20 eval '! xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN' || fail "the window stays fullscreen"
 }
 
 # Switched off as the native controls' menu does, the track stays off when

@@ -10,14 +10,15 @@
 #include <iostream>
 #include <list>
 
+#include "runtime/web/engine/accessibility/page_accessible.h"
 #include "runtime/web/engine/downloads/downloads.h"
 #include "runtime/web/engine/media/default_subtitles.h"
 #include "runtime/web/engine/media/fullscreen.h"
 #include "runtime/web/engine/media/media_seek_guard.h"
 #include "runtime/web/engine/page_safety/memory_ceiling.h"
 #include "runtime/web/engine/page_safety/message_page.h"
-#include "runtime/web/engine/accessibility/page_accessible.h"
 #include "runtime/web/engine/view_watchers.h"
+#include "runtime/web/engine/web_context.h"
 #include "runtime/web/web_engine.h"
 
 namespace rt {
@@ -53,18 +54,6 @@ bool engine_helpers_present() {
         return is_executable(folder / "WebKitWebProcess") &&
                is_executable(folder / "WebKitNetworkProcess");
     });
-}
-
-// One engine context for the process, with the web data of web_data.h. The
-// sandbox has to be chosen before the first web process starts.
-WebKitWebContext* shared_context(bool sandbox_usable) {
-    static WebKitWebContext* context = [sandbox_usable] {
-        WebKitWebContext* created = new_context_with_memory_ceiling();
-        webkit_web_context_set_cache_model(created, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-        webkit_web_context_set_sandbox_enabled(created, sandbox_usable);
-        return created;
-    }();
-    return context;
 }
 
 // The control's engine view and the windows its pages opened.
@@ -103,6 +92,9 @@ class Engine : public WebEngine, public sigc::trackable {
     void remove_closed_windows();
     std::size_t open_window_count() const;
 
+    // Members are built in this order and go in the reverse one: the context
+    // outlives every view of it.
+    std::shared_ptr<WebContext> context_;
     MemoryCeiling memory_ceiling_;
     WebKitWebView* view_ = nullptr;   // one reference held
     Gtk::Widget* wrapped_ = nullptr;  // the same view, for the control
@@ -195,15 +187,14 @@ void Engine::PageWindow::on_title_changed(WebKitWebView* view, GParamSpec*, gpoi
 
 }  // namespace
 
-Engine::Engine(bool sandbox_usable) {
+Engine::Engine(bool sandbox_usable) : context_(WebContext::shared(sandbox_usable)) {
     // One results page needs no GPU compositing: pages are drawn the plain
     // way until one gives an element the whole screen (see FullscreenNotices).
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "zoom-text-only",
         TRUE, nullptr);
-    GtkWidget* created =
-        GTK_WIDGET(g_object_new(page_view_type(), "web-context", shared_context(sandbox_usable),
-                                "settings", settings, nullptr));
+    GtkWidget* created = GTK_WIDGET(g_object_new(page_view_type(), "web-context", context_->get(),
+                                                 "settings", settings, nullptr));
     g_object_unref(settings);
     g_object_ref_sink(created);
     view_ = WEBKIT_WEB_VIEW(created);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "runtime/web/engine/page_safety/memory_ceiling.h"
-#include "runtime/web/engine/web_data.h"
 
 namespace rt {
 namespace {
@@ -86,7 +85,7 @@ long resident_mib(pid_t pid) {
 
 }  // namespace
 
-WebKitWebContext* new_context_with_memory_ceiling() {
+WebKitMemoryPressureSettings* new_memory_pressure_settings() {
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, kCeilingMiB);
     // Each threshold has to stay in order with the others as they are set.
@@ -94,13 +93,7 @@ WebKitWebContext* new_context_with_memory_ceiling() {
     webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
     webkit_memory_pressure_settings_set_conservative_threshold(memory, kConservativeThreshold);
     webkit_memory_pressure_settings_set_poll_interval(memory, kEnginePollSeconds);
-    WebKitWebsiteDataManager* web_data = new_website_data_manager();
-    auto* context =
-        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", web_data,
-                                        "memory-pressure-settings", memory, nullptr));
-    g_object_unref(web_data);
-    webkit_memory_pressure_settings_free(memory);
-    return context;
+    return memory;
 }
 
 MemoryCeiling::MemoryCeiling() {

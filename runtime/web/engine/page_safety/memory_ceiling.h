@@ -7,9 +7,10 @@
 
 namespace rt {
 
-// An engine context whose web processes the engine stops when their memory
-// passes the ceiling, with web data kept in memory only.
-WebKitWebContext* new_context_with_memory_ceiling();
+// The engine's own watch of its web processes' memory, for a new context:
+// it stops a web process whose memory passes the ceiling. The caller frees
+// them (webkit_memory_pressure_settings_free).
+WebKitMemoryPressureSettings* new_memory_pressure_settings();
 
 // The same ceiling kept by this process: the engine looks from the page's own
 // thread, so a script that allocates without ever returning is not seen by
