@@ -27,6 +27,17 @@ PAGE
   done
   echo '<!DOCTYPE html><title>frame_film</title><iframe src="sound_film.html?row=clicked_frame" width="400" height="300"></iframe>' \
     >"$out/frame_film.html"
+  # The play link inside a frame, which it navigates (a site's player frame
+  # whose own link starts the film).
+  cat >"$out/link_inframe.html" <<'PAGE'
+<!DOCTYPE html><html><head><meta charset="utf-8"><title>link_inframe</title><style>body{margin:0}</style></head>
+<body><iframe src="frame_link.html" width="480" height="270" style="border:0;position:absolute;left:0;top:0"></iframe>
+<script>new Image().src = '/report?row=link_inframe&phase=loaded';</script></body></html>
+PAGE
+  cat >"$out/frame_link.html" <<'PAGE'
+<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{margin:0}a{position:absolute;left:0;top:0;width:480px;height:270px;background:#2040c0;color:#fff}</style>
+</head><body><a href="sound_film.html?row=clicked_inframe">播放</a></body></html>
+PAGE
   # The film page: its film starts itself with its sound (autoplay, and
   # play() as players call it); beside it a muted film that starts itself,
   # which any page may (the control of "nothing started").
