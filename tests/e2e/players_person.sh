@@ -198,7 +198,8 @@ check_person() {
   person_case "the play link clicked: the film starts with its sound, heard" clicked view
   person_case "the play link clicked into a page's window: its film starts with its sound" clicked window
   person_case "the play link clicked to a page with the film in a frame: it starts with its sound" clicked frame
-  person_case "the play link clicked inside a frame, which it navigates: the film starts with its sound" clicked inframe
+  person_known "the play link clicked inside a frame, which it navigates: the film starts with its sound" \
+    "the engine takes a frame's media policy from its top page, not from the frame's navigation" clicked inframe
   person_case "a default subtitle track shows in the window" default_track_in_window
   person_case "... and on the whole screen, the player's container" whole_screen subs_box box
   person_case "... and on the whole screen, the <video> element" whole_screen subs_video video

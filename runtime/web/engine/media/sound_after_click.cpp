@@ -12,9 +12,11 @@ SoundAfterClick::~SoundAfterClick() {
     g_signal_handlers_disconnect_by_data(view_, this);
 }
 
-// The policies go with the document the navigation loads (its frames'
-// media included), so they end with it: the next page the person did not
-// ask for has the engine's rule again.
+// The policies go with the document the navigation loads, so they end with
+// it: the next page the person did not ask for has the engine's rule again.
+// The engine takes a frame's media policy from its top document: a page's
+// frames play as the page may, and a person's click that navigates only a
+// frame changes nothing.
 gboolean SoundAfterClick::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
