@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "runtime/web/engine/media/sound_after_click.h"
 #include "runtime/web/engine/accessibility/page_load_notices.h"
 #include "runtime/web/engine/downloads/download_gate.h"
 #include "runtime/web/engine/loading/asked_address.h"
@@ -32,7 +33,8 @@ class ScreenAwake;
 //                           page load notices
 //   web-process-terminated: crash recovery, answer time limit, fullscreen,
 //                           page watch, film sound
-//   decide-policy:          answer time limit, download gate
+//   decide-policy:          answer time limit, download gate, sound after
+//                           click
 //
 // The order matters where a handler stops the signal or acts on the view:
 // the answer time limit sees each main-frame answer before the download
@@ -49,6 +51,7 @@ struct ControlViewWatchers {
           answer_time_limit(view),
           failed_loads(view),
           download_gate(view, downloads),
+          sound_after_click(view),
           fullscreen(view, frames_in_shared_memory),
           page_watch(view, asked_address),
           film_sound(view, screen),
@@ -62,6 +65,8 @@ struct ControlViewWatchers {
     // Only here: a page's own windows show the engine's error pages.
     FailedLoads failed_loads;
     DownloadGate download_gate;
+    // Asks the gate who started a navigation, so after it.
+    SoundAfterClick sound_after_click;
     FullscreenNotices fullscreen;
     PageWatch page_watch;
     FilmSoundWatch film_sound;
@@ -79,10 +84,12 @@ struct PageWindowWatchers {
                        WebKitNavigationAction* opened_by, std::function<void()> close_window)
         : crash_recovery(view, ceiling, nullptr),
           download_gate(view, downloads, opened_by, std::move(close_window)),
+          sound_after_click(view),
           film_sound(view, screen) {}
 
     CrashRecovery crash_recovery;
     DownloadGate download_gate;
+    SoundAfterClick sound_after_click;
     FilmSoundWatch film_sound;
 };
 

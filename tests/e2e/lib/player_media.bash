@@ -68,5 +68,31 @@ player_make_media() {
 
   # The live stream's segments; the playlist is the service's.
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i "$picture:duration=40" -f lavfi -i "$tone:duration=40" \
-    "${h264[@]}" -f segment -segment_time 2 -segment_format mpegts "$out/live/segment%d.ts"
+    "${h264[@]}" -f segment -segment_time 2 -segment_format mpegts "$out/live/segment%d.ts" &&
+    player_make_subtitled_media "$out"
+}
+
+# The subtitled media of the players tests' subtitle rows, into FOLDER:
+#
+#   subs/film.vtt            WebVTT, a cue every 2 s ("字幕 N") through the 16 s clips
+#   hls-subs/master.m3u8     HLS, H.264/AAC in MPEG-TS with a WebVTT subtitle rendition
+#                            (EXT-X-MEDIA TYPE=SUBTITLES, DEFAULT=YES, LANGUAGE="zh")
+#
+# player_make_subtitled_media FOLDER
+player_make_subtitled_media() {
+  local out=$1 seconds=16 i
+  mkdir -p "$out"/{subs,hls-subs}
+  {
+    printf 'WEBVTT\n'
+    for ((i = 0; i < seconds; i += 2)); do
+      printf '\n00:00:%02d.000 --> 00:00:%02d.000\n字幕 %d\n' "$i" $((i + 2)) $((i / 2 + 1))
+    done
+  } >"$out/subs/film.vtt"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=320x180:rate=25:duration=$seconds" \
+    -f lavfi -i "sine=frequency=440:beep_factor=4:duration=$seconds" -i "$out/subs/film.vtt" \
+    -map 0:v -map 1:a -map 2:s -c:v libx264 -preset ultrafast -profile:v baseline -pix_fmt yuv420p \
+    -b:v 300k -g 50 -keyint_min 50 -sc_threshold 0 -c:a aac -b:a 48k -ac 2 -c:s webvtt \
+    -f hls -hls_time 2 -hls_playlist_type vod \
+    -var_stream_map 'v:0,a:0,s:0,sgroup:subs,language:zh,name:film,default:yes' \
+    -master_pl_name master.m3u8 -hls_segment_filename "$out/hls-subs/q%v-%d.ts" "$out/hls-subs/q%v.m3u8"
 }

@@ -36,6 +36,9 @@ class DownloadGate {
     static DownloadGate* of(WebKitWebView* view);
     bool belongs_to(const Downloads& family) const { return &family_ == &family; }
 
+    // Whether the latest navigation to the address was the person's (asked
+    // once the gate has seen the navigation's decision).
+    bool started_by_person(const char* address) { return asked_by_person(address); }
     // Whether the person asked for the address; one click, one download: the
     // page cannot start the same address again on it.
     bool take_person_request(const char* address);

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# A film as a person watches it, in the players' film site: the film starts
+# with its sound when the person clicked the play link, in the view and in a
+# page's window, and not on a page the person never clicked (a muted film
+# beside it starts there, as the control); a `default` WebVTT track shows in
+# the window and on the whole screen (the player's container and the <video>
+# element), and stays off once switched off; subtitles through hls.js and
+# DPlayer's own option; the engine's own HLS (and video.js, which hands it
+# HLS) showing no rendition of a master playlist is measured and known.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/player_person.bash"
+
+# --- titled cases ---------------------------------------------------------------
+
+E2E_CASES=0 E2E_PASSED=0 E2E_FAILED=0
+# person_case TITLE function args...: one titled case, in a subshell of its
+# own so that its failure ends it alone; a whole screen left over is left.
+person_case() {
+  local title=$1
+  shift
+  E2E_CASES=$((E2E_CASES + 1))
+  if ("$@"); then
+    echo "ok $E2E_CASES - $title"
+    E2E_PASSED=$((E2E_PASSED + 1))
+  else
+    echo "not ok $E2E_CASES - $title"
+    E2E_FAILED=$((E2E_FAILED + 1))
+    process_running "$E2E_PID" || fail "the program ended"
+    if xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN; then xdotool key Escape; sleep 1; fi
+  fi
+}
+# person_known TITLE REASON function args...: a case known to fail (git's
+# test_expect_failure): "not ok N - TITLE # TODO REASON" while it fails,
+# counted neither as passed nor as failed; flagged when it passes.
+person_known() {
+  local title=$1 reason=$2
+  shift 2
+  E2E_CASES=$((E2E_CASES + 1))
+  if ("$@") 2>/dev/null; then
+    echo "ok $E2E_CASES - $title # TODO known breakage vanished"
+  else
+    echo "not ok $E2E_CASES - $title # TODO $reason"
+  fi
+}
+
+# --- sound ----------------------------------------------------------------------
+
+sound_server() {
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
+    --load=module-null-sink --load=module-native-protocol-unix >"$E2E_TMP/pulse.out" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_until 10 eval 'pactl info >/dev/null 2>&1' || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
+}
+
+# The loudest sample on the null output over a second (0 to 32767).
+loudest_sample() {
+  timeout 1 parec -d null.monitor --raw --format=s16le --rate=8000 --channels=1 2>/dev/null |
+    od -An -v -td2 -w2 | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }'
+}
+sound_heard() { [ "$(loudest_sample)" -gt 1000 ]; }
+
+film_field() { players_field "$1" "$2" sound; }
+film_plays() { # ROW: with its sound, past 1 s
+  [ "$(film_field "$1" paused)" = 0 ] && [ "$(film_field "$1" muted)" = 0 ] &&
+    awk -v t="$(film_field "$1" t)" 'BEGIN { exit !(t > 1) }' || why "$1: $(players_last "$1")"
+}
+control_played() { awk -v t="$(film_field "$1" control)" 'BEGIN { exit !(t > 2) }'; }
+# (The engine lets play() begin, and refuses it once it knows the film has
+# sound: the film's time never moves.)
+film_still() { [ "$(film_field "$1" t)" = 0.00 ]; }
+
+# The search's own page, never clicked: the film does not start with its
+# sound, and nothing is heard, for as long as the muted film beside it takes
+# to play 2 s.
+never_clicked() {
+  search sound_film
+  wait_until 20 eval '[ -n "$(film_field sound_film paused)" ]' || fail "the film page does not report"
+  local deadline=$((SECONDS + 20))
+  until control_played sound_film; do
+    film_still sound_film || fail "the film started: $(players_last sound_film)"
+    ! sound_heard || fail "sound was heard"
+    [ "$SECONDS" -lt "$deadline" ] || fail "the muted film did not play either: $(players_last sound_film)"
+  done
+  wait_until 5 eval '[ "$(film_field sound_film refused)" = NotAllowedError ]' ||
+    fail "play() was not refused: $(players_last sound_film)"
+  [ "$(film_field sound_film paused)" = 1 ] || fail "the film is not paused: $(players_last sound_film)"
+  note "never clicked: $(players_last sound_film)"
+}
+
+# clicked TARGET: the play link clicked in the view; the film page it opens
+# (in the view, or in a page's window) starts its film with its sound.
+clicked() {
+  search "link_$1"
+  wait_until 20 logged "/report?row=link_$1&phase=loaded" || fail "no link page"
+  click_view 200 100
+  wait_until 20 film_plays "clicked_$1" || fail "the film does not play with its sound: $E2E_WHY"
+  wait_until 10 sound_heard || fail "no sound on the sound server's output"
+  note "clicked ($1): $(players_last "clicked_$1"), loudest sample $(loudest_sample)"
+  [ "$1" = view ] || wmctrl -c sound_film || true
+}
+
+# --- subtitles ------------------------------------------------------------------
+
+subs_field() { players_field "$1" "$2" subs; }
+subs_showing() { # ROW: a cue's text shown (by a showing track, or in DPlayer's own box)
+  [[ $(subs_field "$1" shown) == *%E5%AD%97%E5%B9%95* ]] || why "$1: $(players_last "$1")"
+}
+# The cues' tan on the screen, in pixels.
+cue_pixels() {
+  screenshot "$E2E_TMP/cues.png"
+  local w h
+  read -r w h < <(screen_size)
+  colour_count "$E2E_TMP/cues.png" 0 0 "$w" "$h" "200 150 100" 30
+}
+cues_on_screen() { [ "$(cue_pixels)" -gt 300 ] || why "$(cue_pixels) tan pixels"; }
+
+# subtitles ROW PLAYER SOURCE [OFF_AFTER]: the page, searched for, shows its
+# subtitles.
+subtitles() {
+  person_subtitle_page "$PLAYERS_SITE" "$1" "$2" "$3" "${4:-0}"
+  search "$1"
+  wait_until 30 subs_showing "$1" || fail "no subtitles: $E2E_WHY"
+}
+
+default_track_in_window() {
+  subtitles subs_window video_track clip.mp4
+  wait_until 10 cues_on_screen || fail "the cue is not on the screen: $E2E_WHY"
+  note "in the window: $(players_last subs_window), $(cue_pixels) cue pixels"
+}
+
+whole_screen_is() { [ "$(subs_field "$1" fs)" = "$2" ]; }
+
+# whole_screen ROW ELEMENT: the strip's click gives ELEMENT (box: the
+# player's container, video: the <video> element) the whole screen, where
+# the subtitles show; Esc gives the window back.
+whole_screen() {
+  local player=video_track x y
+  [ "$2" = box ] || player=video_track_element
+  subtitles "$1" "$player" clip.mp4
+  # (as players_fullscreen: the focus in the page first; a click the engine
+  # refused the whole screen on is clicked again, as a person would)
+  read -r x y < <(client_to_screen "$E2E_WIN" 800 300)
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.3
+  read -r x y < <(client_to_screen "$E2E_WIN" 240 355)
+  xdotool mousemove "$x" "$y" click 1
+  if ! wait_until 5 whole_screen_is "$1" 1; then
+    note "$1: no whole screen after the click ($(players_last "$1")); once more"
+    xdotool mousemove "$x" "$y" click 1
+  fi
+  wait_until 15 whole_screen_is "$1" 1 || fail "no whole screen: $(players_last "$1")"
+  subs_showing "$1" || fail "on the whole screen: $E2E_WHY"
+  # (the pointer off the film: the native controls, which dim the cue under
+  # them, then fade)
+  xdotool mousemove 1 1
+  wait_until 20 cues_on_screen || fail "on the whole screen the cue is not seen: $E2E_WHY"
+  note "whole screen ($2): $(players_last "$1"), $(cue_pixels) cue pixels"
+  xdotool key Escape
+  wait_until 15 whole_screen_is "$1" 0 || fail "Esc did not leave the whole screen"
+  # (the engine refuses the whole screen to a page until it has given it back)
+  wait_until 20 eval '! xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN' || fail "the window stays fullscreen"
+}
+
+# Switched off as the native controls' menu does, the track stays off when
+# the film plays again (the control: it showed until then).
+switched_off() {
+  subtitles subs_off video_track clip.mp4 2
+  wait_until 15 eval '[ "$(subs_field subs_off off)" = 1 ]' || fail "the page did not switch it off"
+  sleep 0.5
+  holds_for 3 eval '[[ $(subs_field subs_off modes) == subtitles-disabled ]] && [ -z "$(subs_field subs_off shown)" ]' ||
+    fail "switched off, the track came back: $(players_last subs_off)"
+  [ "$(subs_field subs_off paused)" = 0 ] || fail "the film did not play on: $(players_last subs_off)"
+}
+
+master_subtitles() { # ROW PLAYER
+  subtitles "$1" "$2" hls-subs/master.m3u8
+  note "$1: $(players_last "$1")"
+}
+measure_master_subtitles() { # ROW PLAYER: what the page has of the rendition
+  person_subtitle_page "$PLAYERS_SITE" "$1" "$2" hls-subs/master.m3u8
+  search "$1"
+  wait_until 30 eval '[ "$(subs_field "$1" paused)" = 0 ]' || true
+  sleep 4
+  note "$1 ($2, the engine's own HLS): $(players_last "$1")"
+  subs_showing "$1"
+}
+
+check_person() {
+  sound_server
+  # GStreamer's list of its plug-ins, made once in a fresh home: made by the
+  # first film's web process, on a loaded machine it keeps the page from
+  # answering longer than the program waits for a page.
+  gst-inspect-1.0 >/dev/null 2>&1 || true
+  players_start
+  person_pages_install "$PLAYERS_SITE"
+  person_case "a page never clicked: its film does not start with its sound (a muted one does)" never_clicked
+  person_case "the play link clicked: the film starts with its sound, heard" clicked view
+  person_case "the play link clicked into a page's window: its film starts with its sound" clicked window
+  person_case "the play link clicked to a page with the film in a frame: it starts with its sound" clicked frame
+  person_known "the play link clicked inside a frame, which it navigates: the film starts with its sound" \
+    "the engine takes a frame's media policy from its top page, not from the frame's navigation" clicked inframe
+  person_case "a default subtitle track shows in the window" default_track_in_window
+  person_case "... and on the whole screen, the player's container" whole_screen subs_box box
+  person_case "... and on the whole screen, the <video> element" whole_screen subs_video video
+  person_case "switched off, the track stays off" switched_off
+  person_case "hls.js: a master playlist's subtitle rendition shows" master_subtitles subs_hlsjs hlsjs
+  person_case "DPlayer's own subtitle option shows" subtitles subs_dplayer dplayer clip.mp4
+  person_known "the engine's own HLS: a master playlist's subtitle rendition shows" \
+    "the engine's HLS gives the page no track of the rendition" measure_master_subtitles subs_native video
+  person_known "video.js (the engine's HLS): a master playlist's subtitle rendition shows" \
+    "video.js takes the engine's HLS, which gives no track" measure_master_subtitles subs_videojs videojs
+  echo "$E2E_PASSED passed, $E2E_FAILED failed"
+  [ "$E2E_FAILED" = 0 ]
+}
+e2e_dispatch "$@"
+
+run_fresh 1024x768 check_person
