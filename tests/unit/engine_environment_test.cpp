@@ -21,6 +21,7 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     setenv("WEBKIT_GST_ENABLE_DASH_SUPPORT", "0", 1);
     unsetenv("WEBKIT_GST_ENABLE_HLS_SUPPORT");
     unsetenv("WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS");
+    unsetenv("MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
@@ -38,7 +39,8 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
         std::vector<std::string>(set_here.begin(), set_here.end()),
         (std::vector<std::string>{"WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE",
                                   "MALLOC_ARENA_MAX", "WEBKIT_GST_ENABLE_HLS_SUPPORT",
-                                  "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS"}));
+                                  "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS",
+                                  "MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,
