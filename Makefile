@@ -50,9 +50,12 @@ test: build
 demo: build
 	tools/with-display tools/demo $(BUILD_DIR)
 
-# Start-up, search, memory and video playback against two browsers; writes bench/results.md.
+# Start-up, search, memory and video playback against two browsers; writes
+# bench/results.md. BENCH_ARGS picks a part, e.g. the long film's soak:
+# make bench BENCH_ARGS="--sections soak".
+BENCH_ARGS ?=
 bench: build
-	BUILD_DIR=$(BUILD_DIR) bench/run
+	BUILD_DIR=$(BUILD_DIR) bench/run $(BENCH_ARGS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
