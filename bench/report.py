@@ -263,7 +263,8 @@ def soak_section():
                "the process tree's PSS (build/bench/soak-PROGRAM-CASE.tsv). **growth**: PSS over the "
                "last 4 minutes watched (the seconds in brackets where the watch was shortened). "
                "**behind**: the most seconds the element held before its time. **reached**: the "
-               "film's time when the watch ended.")
+               "film's time when the watch ended. A path meets the goals only where the film played "
+               "through the watch (to its end, or to the shortened watch's end).")
     out.append("")
     out.append("| path | program | peak PSS (MiB) | growth (MiB) | behind (s) | reached (s) | ended | "
                f"PSS ≤ {SOAK_PSS_GOAL}, growth ≤ {SOAK_GROWTH_GOAL} |")
@@ -279,7 +280,8 @@ def soak_section():
             growth = median(program, f"soak:{case}:growth")
             seconds = median(program, f"soak:{case}:growth_seconds")
             ended = median(program, f"soak:{case}:ended")
-            met = peak <= SOAK_PSS_GOAL and growth <= SOAK_GROWTH_GOAL
+            played = median(program, f"soak:{case}:played")
+            met = bool(played) and peak <= SOAK_PSS_GOAL and growth <= SOAK_GROWTH_GOAL
             out.append(f"| {title} | {program} | {peak:.0f} | {growth:+.0f} ({seconds:.0f} s) | "
                        f"{median(program, f'soak:{case}:behind'):.0f} | "
                        f"{median(program, f'soak:{case}:reached'):.0f} | {'yes' if ended else 'no'} | "
