@@ -71,9 +71,12 @@ demo: setup-run
 	cmake --build --preset run
 	tools/with-display tools/demo build
 
-# Start-up, search, memory and video playback against two browsers; writes bench/results.md.
+# Start-up, search, memory and video playback against two browsers; writes
+# bench/results.md. BENCH_ARGS picks a part, e.g. the long film's soak:
+# make bench BENCH_ARGS="--sections soak".
+BENCH_ARGS ?=
 bench: build
-	BUILD_DIR=build bench/run
+	BUILD_DIR=build bench/run $(BENCH_ARGS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

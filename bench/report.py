@@ -237,6 +237,56 @@ def playback_section():
 
 STARTUP_HEADING = "## Start-up, searches and memory"
 PLAYBACK_HEADING = "## Video playback"
+SOAK_HEADING = "## A long film"
+
+SOAK_CASES = [
+    ("hlsjs", "hls.js (default settings), maximised window"),
+    ("hls", "the engine's own HLS (`<video src=….m3u8>`), maximised window"),
+    ("dashjs", "dash.js, maximised window"),
+    ("mp4", "the MP4 file, maximised window"),
+    ("hlsjs-video", "hls.js, `<video>` on the whole screen"),
+    ("hls-video", "the engine's own HLS, `<video>` on the whole screen"),
+    ("dashjs-video", "dash.js, `<video>` on the whole screen"),
+    ("mp4-video", "the MP4 file, `<video>` on the whole screen"),
+]
+SOAK_PSS_GOAL = 768
+SOAK_GROWTH_GOAL = 64
+
+
+def soak_section():
+    out = [SOAK_HEADING, ""]
+    out.append(f"Date: {now()}  ")
+    out.append(f"Machine: {machine()}  ")
+    out.append("A film of 10 minutes at 20 Mbit/s (720p30 under noise, H.264 and AAC; the bytes of "
+               "two hours at a film site's 2.5 Mbit/s) played once through each path, from "
+               "bench/serve.py as HTTP proxy; one Xvfb screen 1920x1080 with openbox. Every 10 s: "
+               "the process tree's PSS (build/bench/soak-PROGRAM-CASE.tsv). **growth**: PSS over the "
+               "last 4 minutes watched (the seconds in brackets where the watch was shortened). "
+               "**behind**: the most seconds the element held before its time. **reached**: the "
+               "film's time when the watch ended. A path meets the goals only where the film played "
+               "through the watch (to its end, or to the shortened watch's end).")
+    out.append("")
+    out.append("| path | program | peak PSS (MiB) | growth (MiB) | behind (s) | reached (s) | ended | "
+               f"PSS ≤ {SOAK_PSS_GOAL}, growth ≤ {SOAK_GROWTH_GOAL} |")
+    out.append("| --- | --- | --- | --- | --- | --- | --- | --- |")
+    for case, title in SOAK_CASES:
+        for program in PROGRAMS:
+            if values(program, f"soak:{case}:failed"):
+                out.append(f"| {title} | {program} | did not play | | | | | **no** |")
+                continue
+            peak = median(program, f"soak:{case}:peak_pss")
+            if peak is None:
+                continue
+            growth = median(program, f"soak:{case}:growth")
+            seconds = median(program, f"soak:{case}:growth_seconds")
+            ended = median(program, f"soak:{case}:ended")
+            played = median(program, f"soak:{case}:played")
+            met = bool(played) and peak <= SOAK_PSS_GOAL and growth <= SOAK_GROWTH_GOAL
+            out.append(f"| {title} | {program} | {peak:.0f} | {growth:+.0f} ({seconds:.0f} s) | "
+                       f"{median(program, f'soak:{case}:behind'):.0f} | "
+                       f"{median(program, f'soak:{case}:reached'):.0f} | {'yes' if ended else 'no'} | "
+                       f"{'yes' if met else '**no**'} |")
+    return out
 
 
 def now():
@@ -257,7 +307,8 @@ def earlier_section(heading):
 
 page = ["# Benchmark results", ""]
 for name, heading, make in [("startup", STARTUP_HEADING, startup_section),
-                            ("playback", PLAYBACK_HEADING, playback_section)]:
+                            ("playback", PLAYBACK_HEADING, playback_section),
+                            ("soak", SOAK_HEADING, soak_section)]:
     section = make() if name in sections else earlier_section(heading)
     if section:
         page += section

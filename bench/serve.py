@@ -23,7 +23,7 @@ log = open(log_path, "a", buffering=1, encoding="utf-8")
 log_lock = threading.Lock()
 
 TYPES = {".mp4": "video/mp4", ".m3u8": "application/vnd.apple.mpegurl", ".ts": "video/mp2t",
-         ".js": "text/javascript"}
+         ".js": "text/javascript", ".mpd": "application/dash+xml", ".m4s": "video/iso.segment"}
 SAFE_NAME = re.compile(r"^[A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]+)*$")
 
 

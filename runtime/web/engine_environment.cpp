@@ -58,6 +58,18 @@ std::vector<Variable> engine_variables() {
         // (video.js) takes its video out of view for a moment and freezes.
         // Muted videos out of view play on instead.
         {"WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS", "1"},
+        // A Media Source buffer keeps what was played until it holds its
+        // quota, some 300 MiB of video in this engine (the quota cannot be
+        // set on this port), and the web process holds about twice what its
+        // buffers hold: hls.js with its default settings keeps all it played,
+        // and at 20 Mbit/s the page reached the memory ceiling within four
+        // minutes of film. Past this many frames a buffer drops what lies
+        // more than a few seconds behind the playing position before it takes
+        // more: a minute of video at 30 frames a second, 150 MB at 20 Mbit/s,
+        // what other browsers keep; 38 s of AAC sound. An append that finds
+        // nothing behind to drop is refused as over quota, which players
+        // answer by buffering less ahead.
+        {"MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD", "1800"},
     };
     // The sound server names a stream and shows its icon by its client's
     // properties, which the engine's web process gives as its own program

@@ -25,6 +25,7 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     g_set_prgname("engine-environment-test");
     unsetenv("PULSE_PROP_OVERRIDE_application.name");
     setenv("PULSE_PROP_OVERRIDE_application.icon_name", "persons-icon", 1);
+    unsetenv("MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
@@ -46,7 +47,7 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
               (std::vector<std::string>{
                   "WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX",
                   "WEBKIT_GST_ENABLE_HLS_SUPPORT", "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS",
-                  "PULSE_PROP_OVERRIDE_application.name"}));
+                  "MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD", "PULSE_PROP_OVERRIDE_application.name"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,

@@ -26,13 +26,17 @@ using namespace std::chrono_literals;
 // three times their room, and still stops a page that keeps allocating long
 // before a desktop with a few GiB goes into swap.
 constexpr long kCeilingMiB = 1024;
-// The engine frees caches at half and three quarters of it, and stops the
-// process itself there, looking every ten seconds. Each look reads the whole
+// The engine frees caches and garbage at a third and (more of them) at half
+// of it, and stops the process itself at the ceiling, looking every ten
+// seconds. A film fed through Media Source leaves garbage of its own size
+// behind (each segment fetched, taken apart and copied into the buffer): at
+// 20 Mbit/s, freed only at three quarters, the tree climbed to 870 MiB and
+// fell to 460 at each release. Each look reads the whole
 // of /proc/self/smaps (some 2,000 mappings while a video plays, 10-15 ms of
 // the page's thread): looking once a second cost a resting results page
 // about 1 % of a processor. This process keeps the ceiling itself, below.
-constexpr double kConservativeThreshold = 0.5;
-constexpr double kStrictThreshold = 0.75;
+constexpr double kConservativeThreshold = 0.35;
+constexpr double kStrictThreshold = 0.5;
 constexpr double kKillThreshold = 1.0;
 constexpr double kEnginePollSeconds = 10.0;
 

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# A long film's memory stays level: a Media Source buffer drops what was
+# played as more comes, as a browser's does, so that a player that keeps all
+# it played (hls.js's default) is not stopped by the memory ceiling. A page
+# feeds a film through Media Source faster than it plays: the players tests'
+# 16 s DASH clip (25 frames a second) appended again and again, each time
+# 16 s later; it plays from 60 s while it appends up to 112 s, trying an
+# append the buffer refuses as over quota again half a second later, as
+# players do. The engine's own bound counts frames (1,800 a buffer, 72 s of
+# this clip): past it, what lies more than a few seconds behind the film's
+# time goes. (The soak, a 10-minute film at 20 Mbit/s through every path, is
+# bench/run --sections soak.) The element autoplays, as film pages' do: without
+# autoplay the engine here opened no Media Source for it.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+
+FILM_SITE=$E2E_TMP/site
+passed=0 failed=0 case_number=0
+
+# check TITLE COMMAND...: one titled case.
+check() {
+  local title=$1
+  shift
+  case_number=$((case_number + 1))
+  if "$@"; then
+    echo "ok $case_number - $title"
+    passed=$((passed + 1))
+  else
+    echo "not ok $case_number - $title"
+    failed=$((failed + 1))
+  fi
+}
+
+# The page: appends rounds 0-3 (0-64 s), seeks to 60 s and plays, appends
+# rounds 4-6 (to 112 s), then reports "done"; reports as
+# /report?row=fed&t=..&start=..&end=..&ranges=..&appended=..&refused=..&error=..&state=..
+write_page() {
+  cat >"$FILM_SITE/fed.html" <<'PAGE'
+<!DOCTYPE html><html><head><meta charset="utf-8"><title>fed</title></head><body>
+<video id="v" muted autoplay playsinline width="480" height="270"></video>
+<script>
+var video = document.getElementById('v'), appended = 0, refused = 0, state = 'start', failure = '';
+function report() {
+  var b = video.buffered, ranges = [];
+  for (var i = 0; i < b.length; i++) ranges.push(b.start(i).toFixed(1) + '-' + b.end(i).toFixed(1));
+  new Image().src = '/report?row=fed&t=' + video.currentTime.toFixed(2) +
+    '&start=' + (b.length ? b.start(0).toFixed(2) : -1) + '&end=' + (b.length ? b.end(b.length - 1).toFixed(2) : -1) +
+    '&ranges=' + ranges.join(',') + '&appended=' + appended + '&refused=' + refused +
+    '&error=' + (video.error ? video.error.code : 0) + '&state=' + state + failure;
+}
+setInterval(report, 300);
+function get(file) { return fetch('dash/' + file).then(function (r) { return r.arrayBuffer(); }); }
+function pause(ms) { return new Promise(function (ok) { setTimeout(ok, ms); }); }
+var source = new MediaSource();
+video.src = URL.createObjectURL(source);
+source.addEventListener('sourceopen', async function () {
+  state = 'open';
+  try {
+    var buffer = source.addSourceBuffer('video/mp4; codecs="avc1.42c00d"');
+    source.duration = 200;
+    var append = function (data) {
+      return new Promise(function (ok, fail) {
+        buffer.addEventListener('updateend', ok, {once: true});
+        buffer.addEventListener('error', function () { fail(new Error('append error')); }, {once: true});
+        buffer.appendBuffer(data);
+      });
+    };
+    var segments = [];
+    for (var i = 1; i <= 8; i++) segments.push(await get('chunk-stream0-0000' + i + '.m4s'));
+    await append(await get('init-stream0.m4s'));
+    var round = async function (n) {
+      for (var s = 0; s < segments.length; s++) {
+        buffer.timestampOffset = 16 * n;
+        for (var tries = 0; ; tries++) {
+          try { await append(segments[s]); appended++; break; } catch (e) {
+            if (e.name != 'QuotaExceededError' || tries == 40) throw e;
+            refused++;
+            await pause(500);
+          }
+        }
+      }
+    };
+    for (var n = 0; n < 4; n++) await round(n);
+    state = 'seeking';
+    video.currentTime = 60;
+    await new Promise(function (ok) { video.addEventListener('seeked', ok, {once: true}); });
+    video.play();
+    state = 'playing';
+    for (var n = 4; n < 7; n++) await round(n);
+    state = 'done';
+  } catch (e) {
+    state = 'failed';
+    failure = '&failure=' + encodeURIComponent(e.name + ' ' + e.message).slice(0, 80);
+  }
+  report();
+});
+</script></body></html>
+PAGE
+}
+
+# fed_field FIELD: the field of the page's latest report.
+fed_field() {
+  awk -v field="$1" 'index($0, "/report?row=fed&") == 1 { last = $0 }
+    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
+}
+fed_finished() { [[ $(fed_field state) == done || $(fed_field state) == failed ]]; }
+fed_passes() { awk -v t="$(fed_field t)" 'BEGIN { exit !(t >= 61) }'; }
+
+plays_from_the_seek() {
+  [ "$(fed_field state)" = done ] || { note "the page: $(fed_field state) $(fed_field failure)"; return 1; }
+  [ "$(fed_field error)" = 0 ] || { note "the element's error: $(fed_field error)"; return 1; }
+  wait_until 20 fed_passes || { note "the film's time stays at $(fed_field t)"; return 1; }
+}
+
+drops_what_was_played() {
+  note "buffered $(fed_field ranges) at $(fed_field t) s; $(fed_field appended) appends, $(fed_field refused) refused"
+  awk -v start="$(fed_field start)" -v end="$(fed_field end)" \
+    'BEGIN { exit !(start >= 30 && end - start <= 72) }'
+}
+
+keeps_what_lies_ahead() {
+  awk -v end="$(fed_field end)" 'BEGIN { exit !(end >= 111.5) }' ||
+    { note "the buffer ends at $(fed_field end)"; return 1; }
+}
+
+mkdir -p "$FILM_SITE"
+[ -f "$PLAYERS_MEDIA/made" ] || fail "no media in $PLAYERS_MEDIA: build first"
+cp -rs "$(cd "$PLAYERS_MEDIA" && pwd)/dash" "$FILM_SITE/" || fail "the media cannot be linked"
+write_page
+start_service stand-in --keep-alive --log-as target \
+  script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$FILM_SITE"
+start_program_via_proxy
+search fed
+wait_until 90 fed_finished || fail "the page did not finish feeding: $(fed_field state) at $(fed_field t) s"
+
+check "a Media Source film fed faster than it plays plays on from where it was sought" plays_from_the_seek
+check "what was played is dropped as more comes: the buffer holds at most 72 s (1,800 frames), from 30 s on" \
+  drops_what_was_played
+check "what lies ahead is kept: the buffer reaches the last append's end (112 s)" keeps_what_lies_ahead
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

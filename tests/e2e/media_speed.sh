@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# A change of playback speed keeps the sound's pitch, as players' speed menus
+# expect: a film with a steady 1 kHz tone played at 2x and at 0.5x sounds at
+# 1 kHz. The sound is taken from a private PulseAudio server's null output
+# (its monitor, as media_sound.sh sets it up) and its frequency counted from
+# its zero crossings; the same film at 2x with preservesPitch off sounds an
+# octave up, which shows that the measure sees a change of speed at all.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+
+SPEED_SITE=$E2E_TMP/site
+passed=0 failed=0 case_number=0
+
+# check TITLE COMMAND...: one titled case.
+check() {
+  local title=$1
+  shift
+  case_number=$((case_number + 1))
+  if "$@"; then
+    echo "ok $case_number - $title"
+    passed=$((passed + 1))
+  else
+    echo "not ok $case_number - $title"
+    failed=$((failed + 1))
+  fi
+}
+
+# speed_page NAME RATE PRESERVES_PITCH: a page whose click starts the tone
+# film at RATE; it reports /report?row=NAME&t=..&rate=..&playing=..&error=..
+speed_page() {
+  cat >"$SPEED_SITE/$1.html" <<PAGE
+<!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
+<style>body{margin:0}video{width:480px;height:270px;background:#000}</style></head>
+<body><video id="v" src="tone.mp4" playsinline></video><script>
+var video = document.getElementById('v'), playing = 0;
+video.preservesPitch = $3;
+video.addEventListener('playing', function () { video.playbackRate = $2; playing = 1; });
+document.addEventListener('click', function () { video.play(); });
+setInterval(function () {
+  new Image().src = '/report?row=$1&t=' + video.currentTime.toFixed(2) + '&rate=' + video.playbackRate +
+    '&playing=' + playing + '&paused=' + (video.paused ? 1 : 0) + '&error=' + (video.error ? video.error.code : 0);
+}, 300);
+</script></body></html>
+PAGE
+}
+
+row_field() {
+  awk -v start="/report?row=$1&" -v field="$2" 'index($0, start) == 1 { last = $0 }
+    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
+}
+# The row plays at its rate: its time has moved 1 s past where the rate was set.
+row_plays() { [ "$(row_field "$1" playing)" = 1 ] && awk -v t="$(row_field "$1" t)" 'BEGIN { exit !(t >= 1.5) }'; }
+
+# tone_hz: the frequency of 1.5 s of the null output's sound, from its zero
+# crossings (the tone is the only sound there).
+tone_hz() {
+  timeout 1.5 parec -d null.monitor --format=s16le --rate=48000 --channels=1 --raw \
+    >"$E2E_TMP/sound.raw" 2>/dev/null || true
+  python3 - "$E2E_TMP/sound.raw" <<'PYTHON'
+import array, sys
+samples = array.array("h", open(sys.argv[1], "rb").read())
+loud = [s for s in samples if abs(s) > 200]
+crossings = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b)
+print(f"{crossings / (len(samples) / 48000):.0f}" if len(loud) > 4800 else "0")
+PYTHON
+}
+
+# plays_at ROW LOW HIGH: the row's page, found by a search and clicked, plays
+# at its rate and sounds between LOW and HIGH Hz.
+plays_at() {
+  local row=$1 low=$2 high=$3 hz
+  search "$row"
+  wait_until 20 eval "[ -n \"\$(row_field $row t)\" ]" || { note "$row: no page"; return 1; }
+  click_view 100 100
+  wait_until 20 row_plays "$row" || { note "$row: not playing: t=$(row_field "$row" t) rate=$(row_field "$row" rate)"; return 1; }
+  hz=$(tone_hz)
+  note "$row: rate $(row_field "$row" rate), $hz Hz"
+  awk -v hz="$hz" -v low="$low" -v high="$high" 'BEGIN { exit !(hz >= low && hz <= high) }'
+}
+
+# (the library's XDG_RUNTIME_DIR is the script's own)
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
+  --load=module-null-sink --load=module-native-protocol-unix >"$E2E_TMP/pulse.out" 2>&1 &
+E2E_PIDS+=($!)
+server_up() { pactl info >/dev/null 2>&1; }
+wait_until 10 server_up || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
+
+mkdir -p "$SPEED_SITE"
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=320x180:rate=25:duration=30" \
+  -f lavfi -i "sine=frequency=1000:duration=30" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
+  -c:a aac -b:a 128k -ar 48000 -movflags +faststart "$SPEED_SITE/tone.mp4" || fail "no tone film"
+speed_page double 2 true
+speed_page half 0.5 true
+speed_page double_unkept 2 false
+start_service stand-in --keep-alive --log-as target \
+  script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$SPEED_SITE"
+start_program_via_proxy
+
+check "a film played at 2x with preservesPitch off sounds an octave up (the measure sees the speed)" \
+  plays_at double_unkept 1800 2200
+check "a film played at 2x keeps its pitch (1 kHz)" plays_at double 900 1100
+check "a film played at 0.5x keeps its pitch (1 kHz)" plays_at half 900 1100
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
