@@ -13,19 +13,13 @@
 #include <vector>
 
 #include "runtime/web/engine/page_safety/memory_ceiling.h"
+#include "runtime/web/engine/page_safety/memory_look.h"
 
 namespace rt {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The limit on one web process's resident memory. The web process holds
-// about 170 MiB on the sample service's results pages, 240-280 MiB while its
-// play pages play their MP4, WebM and HLS clips, and 250 MiB on a heavy page of
-// 200 pictures with a 720p video playing. 1 GiB leaves such pages more than
-// three times their room, and still stops a page that keeps allocating long
-// before a desktop with a few GiB goes into swap.
-constexpr long kCeilingMiB = 1024;
 // The engine frees caches at half and three quarters of it, and stops the
 // process itself there, looking every ten seconds. Each look reads the whole
 // of /proc/self/smaps (some 2,000 mappings while a video plays, 10-15 ms of
@@ -36,12 +30,6 @@ constexpr double kStrictThreshold = 0.75;
 constexpr double kKillThreshold = 1.0;
 constexpr double kEnginePollSeconds = 10.0;
 
-// The engine looks from the page's own thread, so a script that allocates
-// without ever returning is not seen by it. This process looks too, often
-// enough that a page allocating this fast cannot pass the ceiling by much.
-constexpr long kFastestGrowthMiBPerSecond = 2048;
-constexpr auto kShortestLook = 50ms;
-constexpr auto kLongestLook = 1000ms;
 // A process killed here is reported by the engine as crashed, a moment later.
 constexpr auto kReportDelay = 5s;
 
@@ -87,7 +75,7 @@ long resident_mib(pid_t pid) {
 
 WebKitMemoryPressureSettings* new_memory_pressure_settings() {
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(memory, kCeilingMiB);
+    webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryCeilingMiB);
     // Each threshold has to stay in order with the others as they are set.
     webkit_memory_pressure_settings_set_kill_threshold(memory, kKillThreshold);
     webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
@@ -97,7 +85,7 @@ WebKitMemoryPressureSettings* new_memory_pressure_settings() {
 }
 
 MemoryCeiling::MemoryCeiling() {
-    look_source_ = g_timeout_add(std::chrono::milliseconds(kLongestLook).count(), on_look, this);
+    look_source_ = g_timeout_add(kLongestMemoryLook.count(), on_look, this);
 }
 
 MemoryCeiling::~MemoryCeiling() {
@@ -127,16 +115,14 @@ MemoryCeiling::Clock::duration MemoryCeiling::look_at_web_processes() {
     for (pid_t pid : descendants) {
         if (!is_web_process(pid)) continue;
         long resident = resident_mib(pid);
-        if (resident >= kCeilingMiB) {
+        if (resident >= kMemoryCeilingMiB) {
             kill(pid, SIGKILL);
             last_stop_ = Clock::now();
         } else {
             largest = std::max(largest, resident);
         }
     }
-    auto room =
-        std::chrono::milliseconds((kCeilingMiB - largest) * 1000 / kFastestGrowthMiBPerSecond);
-    return std::clamp<Clock::duration>(room, kShortestLook, kLongestLook);
+    return next_memory_look(largest);
 }
 
 }  // namespace rt
