@@ -116,16 +116,9 @@ frozen_for_ten_seconds() {
 # How long after the click the next search may reach the service: about
 # 0.2 s on a quiet machine, 0.5-0.7 s when the page froze just before. The
 # program gives a busy machine's web process longer to answer before it takes
-# it for hung (0.4 s for each runnable process per processor, at most 5 s), so
-# the bound grows with the load alike: 2 s on a quiet machine, at most 7 s.
-# Either way it catches a search that waits for the engine's own, slower
-# notice of a hung process, or for the frozen page's 10 s.
-next_search_bound() {
-  awk -v processors="$(nproc)" '{
-    bound = 2 + 0.4 * $1 / processors
-    printf "%.1f\n", (bound > 7 ? 7 : bound)
-  }' /proc/loadavg
-}
+# it for hung, at most 5 s (the unit tests' HangBound has how it grows), so 2 s
+# more than that: it catches a search that waits for the frozen page's 10 s.
+next_search_bound() { echo 7.0; }
 
 # case | what the next search must find: fresh (the hung process ended) or
 # same (the web process was kept)

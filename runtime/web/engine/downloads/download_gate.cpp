@@ -9,17 +9,9 @@ namespace {
 
 // The view's gate, for the downloads the engine starts on its decision.
 constexpr const char* kGateKey = "tavik-download-gate";
-// A page starts navigations all the time; the person's click is one of the
-// last few.
-constexpr std::size_t kRememberedNavigations = 32;
-
-std::string without_fragment(const char* address) {
-    std::string_view text(address != nullptr ? address : "");
-    return std::string(text.substr(0, text.find('#')));
-}
-
 const char* request_address(WebKitURIRequest* request) {
-    return request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    const char* address = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    return address != nullptr ? address : "";
 }
 
 const char* action_address(WebKitNavigationAction* action) {
@@ -100,30 +92,13 @@ void DownloadGate::close_if_blank_popup() {
     close();
 }
 
-DownloadGate::Navigations::iterator DownloadGate::find_navigation(const char* address) {
-    return std::ranges::find(navigations_, without_fragment(address), &Navigation::address);
-}
-
-// The latest navigation to an address says who asked for it.
-void DownloadGate::note_navigation(const char* address, bool by_person) {
-    if (auto found = find_navigation(address); found != navigations_.end()) {
-        navigations_.erase(found);
+bool DownloadGate::admits_download(const char* address) {
+    if (auto found = std::ranges::find(let_through_, without_fragment(address));
+        found != let_through_.end()) {
+        let_through_.erase(found);
+        return true;
     }
-    navigations_.push_back({without_fragment(address), by_person});
-    if (navigations_.size() > kRememberedNavigations) navigations_.pop_front();
-}
-
-bool DownloadGate::asked_by_person(const char* address) {
-    auto found = find_navigation(address);
-    return found != navigations_.end() && found->by_person;
-}
-
-bool DownloadGate::take_person_request(const char* address) {
-    auto found = find_navigation(address);
-    if (found == navigations_.end()) return false;
-    bool by_person = found->by_person;
-    navigations_.erase(found);
-    return by_person;
+    return navigations_.take_person_request(address);
 }
 
 gboolean DownloadGate::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -132,15 +107,19 @@ gboolean DownloadGate::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        gate->note_navigation(action_address(action), gate->by_person(action));
+        gate->navigations_.note(action_address(action), gate->by_person(action));
         return FALSE;
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!wants_download(response)) return FALSE;
     // Refused, the load simply stops and the view keeps its page.
-    if (gate->asked_by_person(
-            request_address(webkit_response_policy_decision_get_request(response)))) {
+    const char* address = request_address(webkit_response_policy_decision_get_request(response));
+    if (gate->navigations_.take_person_request(address)) {
+        gate->let_through_.push_back(without_fragment(address));
+        if (gate->let_through_.size() > NavigationRecord::kRemembered) {
+            gate->let_through_.pop_front();
+        }
         webkit_policy_decision_download(decision);
     } else {
         webkit_policy_decision_ignore(decision);
@@ -161,7 +140,7 @@ gboolean DownloadGate::on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEv
     for (const char* address :
          {webkit_hit_test_result_get_link_uri(hit), webkit_hit_test_result_get_image_uri(hit),
           webkit_hit_test_result_get_media_uri(hit)}) {
-        if (address != nullptr) gate->note_navigation(address, true);
+        if (address != nullptr) gate->navigations_.note(address, true);
     }
     return FALSE;
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "runtime/web/engine/downloads/navigation_record.h"
+
 namespace rt {
 
 class Downloads;
@@ -38,22 +40,18 @@ class DownloadGate {
 
     // Whether the latest navigation to the address was the person's (asked
     // once the gate has seen the navigation's decision).
-    bool started_by_person(const char* address) { return asked_by_person(address); }
-    // Whether the person asked for the address; one click, one download: the
-    // page cannot start the same address again on it.
-    bool take_person_request(const char* address);
+    bool started_by_person(const char* address) { return navigations_.asked_by_person(address); }
+    // Whether a download of the address the engine started may run: one the
+    // gate let through at its response, or else (a page's link with the
+    // download attribute, the context menu's own entries) one the person
+    // asked for. Each download is decided once: at its response if it had
+    // one, here otherwise.
+    bool admits_download(const char* address);
     // A pop-up whose load became a download, or was refused, would stay open
     // with nothing in it.
     void close_if_blank_popup();
 
   private:
-    // Who started a recent navigation: the page, or the person.
-    struct Navigation {
-        std::string address;
-        bool by_person = false;
-    };
-    using Navigations = std::deque<Navigation>;
-
     // A pop-up's own load (and its redirects) is the page's, even when the
     // engine counts it as the click that opened the pop-up: a page's script
     // may open one on any click of the person's. Only a pop-up that the
@@ -67,13 +65,13 @@ class DownloadGate {
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer gate);
 
     bool by_person(WebKitNavigationAction* action);
-    void note_navigation(const char* address, bool by_person);
-    bool asked_by_person(const char* address);
-    Navigations::iterator find_navigation(const char* address);
 
     WebKitWebView* view_;
     const Downloads& family_;
-    Navigations navigations_;
+    NavigationRecord navigations_;
+    // Addresses whose responses the gate turned into downloads, until the
+    // engine starts them.
+    std::deque<std::string> let_through_;
     PopupLoad popup_load_ = PopupLoad::none;
     std::string clicked_link_;  // opened the pop-up; empty when a script did
     bool popup_load_by_person_ = false;

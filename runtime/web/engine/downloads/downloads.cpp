@@ -16,6 +16,7 @@
 #include "runtime/web/engine/downloads/download_gate.h"
 #include "runtime/web/engine/downloads/download_name.h"
 #include "runtime/web/engine/downloads/download_window.h"
+#include "runtime/web/engine/downloads/whole_file.h"
 #include "runtime/web/glib_handles.h"
 
 namespace rt {
@@ -31,7 +32,8 @@ constexpr const char* kDiskFull = "磁盘已满";
 constexpr const char* kCannotWrite = "无法写入所选的位置";
 
 const char* request_address(WebKitURIRequest* request) {
-    return request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    const char* address = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    return address != nullptr ? address : "";
 }
 
 // Taken, so that the engine never falls back to its own choice of place (the
@@ -257,18 +259,14 @@ void DownloadRun::save() {
     window_->show_saved(chosen_path_);
 }
 
-// The engine takes a connection that closed early for the end of the file;
-// the length the service announced says otherwise. (A compressed answer
-// announces the compressed length, so it cannot be compared.)
+// As is_whole_file judges it from the response's headers.
 bool DownloadRun::is_whole(std::uint64_t size) const {
     WebKitURIResponse* response = webkit_download_get_response(download_);
     if (response == nullptr) return true;
-    const guint64 announced = webkit_uri_response_get_content_length(response);
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
     const char* encoding =
         headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
-    const bool plain = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
-    return announced == 0 || !plain || size == announced;
+    return is_whole_file(size, webkit_uri_response_get_content_length(response), encoding);
 }
 
 // The engine has ended (or never started) writing.
@@ -324,7 +322,7 @@ void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download,
     // Another engine's view, on the same context.
     if (view != nullptr && (gate == nullptr || !gate->belongs_to(*downloads))) return;
     if (gate != nullptr &&
-        gate->take_person_request(request_address(webkit_download_get_request(download)))) {
+        gate->admits_download(request_address(webkit_download_get_request(download)))) {
         downloads->runs_.push_back(std::make_unique<DownloadRun>(*downloads, download));
     } else {
         refuse(download);

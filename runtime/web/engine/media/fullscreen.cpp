@@ -15,8 +15,6 @@ namespace {
 // or anything else.
 constexpr const char* kFullscreenWorld = "tavik-fullscreen";
 constexpr guint kAskAgainMs = 100;
-// The view's notices, for the answers to come back to.
-constexpr const char* kNoticesKey = "tavik-fullscreen-notices";
 
 }  // namespace
 
@@ -35,7 +33,6 @@ FullscreenNotices::FullscreenNotices(WebKitWebView* view, bool frames_in_shared_
       frames_in_shared_memory_(frames_in_shared_memory),
       cancellable_(g_cancellable_new()),
       drawing_(view) {
-    g_object_set_data(G_OBJECT(view), kNoticesKey, this);
     // Both let the engine go on to turn the window fullscreen and back.
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter), this);
     g_signal_connect(view, "leave-fullscreen", G_CALLBACK(on_leave), this);
@@ -44,7 +41,6 @@ FullscreenNotices::FullscreenNotices(WebKitWebView* view, bool frames_in_shared_
 
 FullscreenNotices::~FullscreenNotices() {
     g_signal_handlers_disconnect_by_data(view_, this);
-    g_object_set_data(G_OBJECT(view_), kNoticesKey, nullptr);
     if (ask_again_source_ != 0) g_source_remove(ask_again_source_);
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
@@ -100,13 +96,17 @@ void FullscreenNotices::tell(bool whole_screen) {
 
 void FullscreenNotices::ask_page() {
     static const std::string script = page_file_text(page_files::whole_screen_element_js);
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kFullscreenWorld, nullptr,
-                                        cancellable_, on_page_answer, GUINT_TO_POINTER(change_));
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), -1, kFullscreenWorld, nullptr, cancellable_, on_page_answer,
+        std::make_unique<Question>(Question{this, change_}).release());
 }
 
 // A page that cannot answer (gone, or replaced by another) has nothing on the
 // screen.
-void FullscreenNotices::on_page_answer(GObject* view, GAsyncResult* result, gpointer change) {
+// The question is released here; it is cancelled once the notices are gone,
+// so that they are used only while they exist.
+void FullscreenNotices::on_page_answer(GObject* view, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<Question> question(static_cast<Question*>(data));
     GError* error = nullptr;
     JSCValue* value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
@@ -119,8 +119,8 @@ void FullscreenNotices::on_page_answer(GObject* view, GAsyncResult* result, gpoi
     if (value != nullptr) g_object_unref(value);
     if (error != nullptr) g_error_free(error);
     if (cancelled) return;  // the view is going
-    auto* self = static_cast<FullscreenNotices*>(g_object_get_data(view, kNoticesKey));
-    if (self == nullptr || self->change_ != GPOINTER_TO_UINT(change)) return;  // changed since
+    FullscreenNotices* self = question->notices;
+    if (self->change_ != question->change) return;  // changed since
     self->page_shows(element);
 }
 

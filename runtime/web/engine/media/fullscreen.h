@@ -28,7 +28,12 @@ class FullscreenNotices {
     static void on_web_process_terminated(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason,
                                           gpointer notices);
-    static void on_page_answer(GObject* view, GAsyncResult* result, gpointer change);
+    // What the page is asked, on which change.
+    struct Question {
+        FullscreenNotices* notices;
+        unsigned change;
+    };
+    static void on_page_answer(GObject* view, GAsyncResult* result, gpointer question);
     static gboolean on_ask_again(gpointer notices);
     void tell(bool whole_screen);
     void ask_page();

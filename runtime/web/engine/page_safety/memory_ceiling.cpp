@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/web/engine/page_safety/memory_ceiling.h"
+#include "runtime/web/engine/page_safety/memory_look.h"
 
 namespace rt {
 namespace {
@@ -40,12 +41,6 @@ constexpr double kStrictThreshold = 0.5;
 constexpr double kKillThreshold = 1.0;
 constexpr double kEnginePollSeconds = 10.0;
 
-// The engine looks from the page's own thread, so a script that allocates
-// without ever returning is not seen by it. This process looks too, often
-// enough that a page allocating this fast cannot pass the ceiling by much.
-constexpr long kFastestGrowthMiBPerSecond = 2048;
-constexpr auto kShortestLook = 50ms;
-constexpr auto kLongestLook = 1000ms;
 // A process killed here is reported by the engine as crashed, a moment later.
 constexpr auto kReportDelay = 5s;
 
@@ -91,7 +86,7 @@ long resident_mib(pid_t pid) {
 
 WebKitMemoryPressureSettings* new_memory_pressure_settings() {
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(memory, kCeilingMiB);
+    webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryCeilingMiB);
     // Each threshold has to stay in order with the others as they are set.
     webkit_memory_pressure_settings_set_kill_threshold(memory, kKillThreshold);
     webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictThreshold);
@@ -101,7 +96,7 @@ WebKitMemoryPressureSettings* new_memory_pressure_settings() {
 }
 
 MemoryCeiling::MemoryCeiling() {
-    look_source_ = g_timeout_add(std::chrono::milliseconds(kLongestLook).count(), on_look, this);
+    look_source_ = g_timeout_add(kLongestMemoryLook.count(), on_look, this);
 }
 
 MemoryCeiling::~MemoryCeiling() {
@@ -131,16 +126,14 @@ MemoryCeiling::Clock::duration MemoryCeiling::look_at_web_processes() {
     for (pid_t pid : descendants) {
         if (!is_web_process(pid)) continue;
         long resident = resident_mib(pid);
-        if (resident >= kCeilingMiB) {
+        if (resident >= kMemoryCeilingMiB) {
             kill(pid, SIGKILL);
             last_stop_ = Clock::now();
         } else {
             largest = std::max(largest, resident);
         }
     }
-    auto room =
-        std::chrono::milliseconds((kCeilingMiB - largest) * 1000 / kFastestGrowthMiBPerSecond);
-    return std::clamp<Clock::duration>(room, kShortestLook, kLongestLook);
+    return next_memory_look(largest);
 }
 
 }  // namespace rt

@@ -2,13 +2,16 @@
 #include "runtime/web/engine/page_safety/page_watch.h"
 
 #include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/page_safety/hang_bound.h"
 #include "runtime/web/engine/page_safety/message_page.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -20,21 +23,7 @@ using namespace std::chrono_literals;
 // A search does not wait for the next question: it asks one of its own.
 constexpr auto kPingInterval = 1s;
 constexpr const char* kPingWorld = "tavik-page-watch";
-// The view's watch, for the answers to come back to (the pings' own data is
-// their number).
-constexpr const char* kWatchKey = "tavik-page-watch";
-// A process that has not answered for this long when an address is written
-// is taken for hung. A page that is busy but still answering comes back well
-// within it; the fresh process then still has the rest of the second that a
-// search may take to reach the service.
-constexpr auto kHangBound = 400ms;
-// On a loaded machine a healthy process answers late too: the bound grows
-// with the machine's load per processor, and a process that took long over
-// its recent answers gets this many times its longest one, up to the
-// ceiling, before it is taken for hung. A hung page's process answered at its
-// usual pace until it hung, so on a quiet machine the bound stays its own.
-constexpr int kSlowAnswerMargin = 3;
-constexpr auto kLongestHangBound = 5s;
+// The answers a process took over (hang_bound.h) are its latest few.
 constexpr std::size_t kRememberedAnswers = 8;
 // The engine's widget for a page's alert, confirm or prompt.
 constexpr std::string_view kEngineDialogType = "WebKitScriptDialogImpl";
@@ -55,7 +44,6 @@ double load_per_processor() {
 
 PageWatch::PageWatch(WebKitWebView* view, const AskedAddress& asked)
     : view_(view), asked_(asked), cancellable_(g_cancellable_new()) {
-    g_object_set_data(G_OBJECT(view_), kWatchKey, this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
@@ -68,7 +56,6 @@ PageWatch::~PageWatch() {
     g_source_remove(tick_source_);
     stop_load_deadline();
     g_signal_handlers_disconnect_by_data(view_, this);
-    g_object_set_data(G_OBJECT(view_), kWatchKey, nullptr);
     forget_dialog();
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
@@ -111,11 +98,15 @@ gboolean PageWatch::on_load_deadline(gpointer data) {
 void PageWatch::ping() {
     unsigned number = next_ping_++;
     unanswered_.push_back({number, Clock::now(), process_up_});
+    // Released by the answer, which always comes: cancelled once the watch or
+    // the process it asked is gone, so that the watch is used only while it exists.
+    auto asked = std::make_unique<AskedPing>(AskedPing{this, number});
     webkit_web_view_evaluate_javascript(view_, "0", -1, kPingWorld, nullptr, cancellable_,
-                                        on_answer, GUINT_TO_POINTER(number));
+                                        on_answer, asked.release());
 }
 
-void PageWatch::on_answer(GObject* view, GAsyncResult* result, gpointer number) {
+void PageWatch::on_answer(GObject* view, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<AskedPing> asked(static_cast<AskedPing*>(data));
     GError* error = nullptr;
     JSCValue* value =
         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
@@ -123,8 +114,7 @@ void PageWatch::on_answer(GObject* view, GAsyncResult* result, gpointer number) 
     if (value != nullptr) g_object_unref(value);
     if (error != nullptr) g_error_free(error);
     if (cancelled) return;  // the watch or the process it asked is gone
-    auto* watch = static_cast<PageWatch*>(g_object_get_data(view, kWatchKey));
-    if (watch != nullptr) watch->answered(GPOINTER_TO_UINT(number));
+    asked->watch->answered(asked->number);
 }
 
 void PageWatch::answered(unsigned number) {
@@ -217,12 +207,8 @@ bool PageWatch::taken_for_hung() const {
 }
 
 PageWatch::Clock::duration PageWatch::hang_bound() const {
-    Clock::duration longest_wait{};
-    for (Clock::duration wait : recent_waits_) longest_wait = std::max(longest_wait, wait);
-    auto for_load = std::chrono::duration_cast<Clock::duration>(
-        kHangBound * std::max(1.0, load_per_processor()));
-    Clock::duration bound = std::max(for_load, kSlowAnswerMargin * longest_wait);
-    return std::min<Clock::duration>(bound, kLongestHangBound);
+    const std::vector<Clock::duration> waits(recent_waits_.begin(), recent_waits_.end());
+    return rt::hang_bound(waits, load_per_processor());
 }
 
 bool PageWatch::unanswered_for(Clock::duration duration) const {

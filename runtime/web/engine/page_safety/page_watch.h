@@ -32,10 +32,14 @@ class PageWatch {
         Clock::time_point sent;
         bool to_running_process;  // asked once the process was up
     };
+    struct AskedPing {
+        PageWatch* watch;
+        unsigned number;
+    };
 
     static gboolean on_tick(gpointer watch);
     static gboolean on_load_deadline(gpointer watch);
-    static void on_answer(GObject* view, GAsyncResult* result, gpointer watch);
+    static void on_answer(GObject* view, GAsyncResult* result, gpointer asked_ping);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer watch);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer watch);
     static void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer watch);
