@@ -110,7 +110,8 @@ dl_served_copies() { grep -rlF "$served_marker" "$1" 2>/dev/null || true; }
 # Regular files of the home, apart from the engine's and desktop's own state.
 dl_home_files() {
   (cd "$home" && find . -type f ! -path './.cache/*' ! -path './.config/dconf/*' \
-    ! -path './.dbus/*' ! -path './.local/share/recently-used.xbel' | sort)
+    ! -path './.dbus/*' ! -path './.local/share/recently-used.xbel' \
+    ! -path './.local/share/tavik-search/web/*' | sort)
 }
 
 # mode_at_most_0644 FILE
