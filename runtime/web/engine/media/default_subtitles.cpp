@@ -1,61 +1,12 @@
 #include "runtime/web/engine/media/default_subtitles.h"
 
+#include "runtime/web/engine/page_files.h"
+
 namespace rt {
-namespace {
 
-// Runs at document start, before the page's scripts. The choice is made once
-// for each source, when the element has its metadata (the engine has then
-// made its own, which would undo one made before) or at its first play if
-// the page added its tracks later; a track that is off after that was
-// switched off by someone and stays off.
-constexpr const char* kDefaultSubtitlesScript = R"(
-(function () {
-  var VISIBLE = {subtitles: true, captions: true};
-  var chosen = new WeakMap();  // element -> the source it was chosen for
-  function defaultTrack(element, kinds) {
-    var tracks = element.querySelectorAll('track[default]');
-    for (var i = 0; i < tracks.length; i++) {
-      if (kinds[tracks[i].track.kind]) return tracks[i].track;
-    }
-    return null;
-  }
-  function anyShowing(element) {
-    var tracks = element.textTracks;
-    for (var i = 0; i < tracks.length; i++) {
-      if (VISIBLE[tracks[i].kind] && tracks[i].mode === 'showing') return true;
-    }
-    return false;
-  }
-  function choose(element) {
-    if (chosen.get(element) === element.currentSrc) return;
-    chosen.set(element, element.currentSrc);
-    var shown = defaultTrack(element, VISIBLE);
-    if (shown && shown.mode === 'disabled' && !anyShowing(element)) shown.mode = 'showing';
-    var metadata = element.querySelectorAll('track[default]');
-    for (var i = 0; i < metadata.length; i++) {
-      var track = metadata[i].track;
-      if (track.kind === 'metadata' && track.mode === 'disabled') track.mode = 'hidden';
-    }
-  }
-  function onMedia(event) {
-    var element = event.target;
-    if (!(element instanceof HTMLMediaElement)) return;
-    if (event.type === 'loadedmetadata') chosen.delete(element);
-    if (element.readyState >= HTMLMediaElement.HAVE_METADATA) choose(element);
-  }
-  document.addEventListener('loadedmetadata', onMedia, true);
-  document.addEventListener('play', onMedia, true);
-})();
-)";
-
-}  // namespace
-
+// default_subtitles.js says what it does and why.
 void add_default_subtitles(WebKitUserContentManager* manager) {
-    WebKitUserScript* script =
-        webkit_user_script_new(kDefaultSubtitlesScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    add_page_script(manager, page_files::default_subtitles_js);
 }
 
 }  // namespace rt
