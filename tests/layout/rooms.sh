@@ -34,11 +34,20 @@ reachable() {
   echo "$seen"
 }
 
+# The room a file of the run time belongs to: its folder under runtime/, or
+# the engine module's, web/engine, a room of its own inside web's folder.
+room_of() {
+  local path=${1#runtime/}
+  case $path in
+    web/engine/*) echo web/engine ;;
+    *) echo "${path%%/*}" ;;
+  esac
+}
+
 # Why the room may not include the header, or nothing when it may.
 judge() {
   local room=$1 header=$2 target
-  target=${header#runtime/}
-  target=${target%%/*}
+  target=$(room_of "$header")
   [ "$target" = "$room" ] && return 0
   [ -n "${public[$target]:-}" ] || { echo "no room $target"; return 0; }
   [[ $(reachable "$room") == *" $target "* ]] || { echo "$room does not link $target"; return 0; }
@@ -49,12 +58,16 @@ judge() {
 [ -n "$(judge program runtime/window/built_window.h)" ] || fail "a private header passes"
 [ -n "$(judge text runtime/window/window.h)" ] || fail "an include against the links passes"
 [ -z "$(judge program runtime/window/window.h)" ] || fail "a public header is refused"
+[ -n "$(judge web/engine runtime/web/site_origin.h)" ] || fail "the module passes with web's private header"
+[ -n "$(judge web runtime/web/engine/engine.h)" ] || fail "web passes with the module's own header"
+[ -z "$(judge web/engine runtime/web/web_engine.h)" ] || fail "the module's interface is refused"
 
 faults=()
 checked=0
 check_folder() {
   local room=$1 folder=$2 file header reason
   while IFS=: read -r file header; do
+    [ "$(room_of "$file")" = "$room" ] || continue  # a room inside this one's folder
     header=${header#*\"}
     header=${header%\"*}
     checked=$((checked + 1))
