@@ -108,7 +108,8 @@ dl_served_copies() { grep -rlF "$downloads_served_marker" "$1" 2>/dev/null || tr
 # Regular files of the home, apart from the engine's and desktop's own state.
 dl_home_files() {
   (cd "$downloads_home" && find . -type f ! -path './.cache/*' ! -path './.config/dconf/*' \
-    ! -path './.dbus/*' ! -path './.local/share/recently-used.xbel' | sort)
+    ! -path './.dbus/*' ! -path './.local/share/recently-used.xbel' \
+    ! -path './.local/share/tavik-search/web/*' | sort)
 }
 
 # dl_close_other_windows: closes every shown window of the program but the
