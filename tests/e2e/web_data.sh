@@ -59,8 +59,16 @@ kept_across_starts() {
   leave
 }
 
+# A case run alone first has a start write the web data the case looks at.
+web_data_written() {
+  [ -s "$DATA_FOLDER/cookies.sqlite" ] && return 0
+  visit 1
+  leave
+}
+
 folders_private() {
   local folder
+  web_data_written
   for folder in "$DATA_FOLDER" "$CACHE_FOLDER" "${DATA_FOLDER%/web}" "${CACHE_FOLDER%/web}"; do
     [ "$(stat -c %a "$folder")" = 700 ] || fail "$folder is not private: $(stat -c %a "$folder")"
   done
@@ -104,6 +112,7 @@ damaged_cache() {
 # the program says so once, and the next start finds what this one kept.
 damaged_databases() {
   local file databases
+  web_data_written
   databases=$(find "$DATA_FOLDER" -type f \( -name '*.sqlite' -o -name '*.sqlite3' -o -name '*.db' \))
   [ -n "$databases" ] || fail "no databases in $DATA_FOLDER: $(find "$DATA_FOLDER")"
   for file in $databases; do
@@ -119,7 +128,7 @@ damaged_databases() {
 
 pages_start
 # (The cases after the first look at what its starts wrote, and the last at
-# the databases they left; each checks that what it needs is there.)
+# the databases they left; run alone, they write them first.)
 e2e_case "a cookie and local storage set at one start are there at the next" kept_across_starts
 e2e_case "the web data is in the program's own folders, private to the user" folders_private
 e2e_case "nothing written outside the program's folders" nothing_outside
