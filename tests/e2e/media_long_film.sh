@@ -13,24 +13,9 @@
 # autoplay the engine here opened no Media Source for it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 
 FILM_SITE=$E2E_TMP/site
-passed=0 failed=0 case_number=0
-
-# check TITLE COMMAND...: one titled case.
-check() {
-  local title=$1
-  shift
-  case_number=$((case_number + 1))
-  if "$@"; then
-    echo "ok $case_number - $title"
-    passed=$((passed + 1))
-  else
-    echo "not ok $case_number - $title"
-    failed=$((failed + 1))
-  fi
-}
-
 # The page: appends rounds 0-3 (0-64 s), seeks to 60 s and plays, appends
 # rounds 4-6 (to 112 s), then reports "done"; reports as
 # /report?row=fed&t=..&start=..&end=..&ranges=..&appended=..&refused=..&error=..&state=..
@@ -99,28 +84,26 @@ PAGE
 }
 
 # fed_field FIELD: the field of the page's latest report.
-fed_field() {
-  awk -v field="$1" 'index($0, "/report?row=fed&") == 1 { last = $0 }
-    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
-}
+fed_field() { players_last fed | tr '&' '\n' | sed -n "s/^$1=//p"; }
 fed_finished() { [[ $(fed_field state) == done || $(fed_field state) == failed ]]; }
 fed_passes() { awk -v t="$(fed_field t)" 'BEGIN { exit !(t >= 61) }'; }
 
 plays_from_the_seek() {
-  [ "$(fed_field state)" = done ] || { note "the page: $(fed_field state) $(fed_field failure)"; return 1; }
-  [ "$(fed_field error)" = 0 ] || { note "the element's error: $(fed_field error)"; return 1; }
-  wait_until 20 fed_passes || { note "the film's time stays at $(fed_field t)"; return 1; }
+  [ "$(fed_field state)" = done ] || fail "the page: $(fed_field state) $(fed_field failure)"
+  [ "$(fed_field error)" = 0 ] || fail "the element's error: $(fed_field error)"
+  wait_until 20 fed_passes || fail "the film's time stays at $(fed_field t)"
 }
 
 drops_what_was_played() {
   note "buffered $(fed_field ranges) at $(fed_field t) s; $(fed_field appended) appends, $(fed_field refused) refused"
   awk -v start="$(fed_field start)" -v end="$(fed_field end)" \
-    'BEGIN { exit !(start >= 30 && end - start <= 72) }'
+    'BEGIN { exit !(start >= 30 && end - start <= 72) }' ||
+    fail "the buffer holds $(fed_field start)-$(fed_field end)"
 }
 
 keeps_what_lies_ahead() {
   awk -v end="$(fed_field end)" 'BEGIN { exit !(end >= 111.5) }' ||
-    { note "the buffer ends at $(fed_field end)"; return 1; }
+    fail "the buffer ends at $(fed_field end)"
 }
 
 mkdir -p "$FILM_SITE"
@@ -133,9 +116,7 @@ start_program_via_proxy
 search fed
 wait_until 90 fed_finished || fail "the page did not finish feeding: $(fed_field state) at $(fed_field t) s"
 
-check "a Media Source film fed faster than it plays plays on from where it was sought" plays_from_the_seek
-check "what was played is dropped as more comes: the buffer holds at most 72 s (1,800 frames), from 30 s on" \
+e2e_case "a Media Source film fed faster than it plays plays on from where it was sought" plays_from_the_seek
+e2e_case "what was played is dropped as more comes: the buffer holds at most 72 s (1,800 frames), from 30 s on" \
   drops_what_was_played
-check "what lies ahead is kept: the buffer reaches the last append's end (112 s)" keeps_what_lies_ahead
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_case "what lies ahead is kept: the buffer reaches the last append's end (112 s)" keeps_what_lies_ahead

@@ -7,24 +7,9 @@
 # octave up, which shows that the measure sees a change of speed at all.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 
 SPEED_SITE=$E2E_TMP/site
-passed=0 failed=0 case_number=0
-
-# check TITLE COMMAND...: one titled case.
-check() {
-  local title=$1
-  shift
-  case_number=$((case_number + 1))
-  if "$@"; then
-    echo "ok $case_number - $title"
-    passed=$((passed + 1))
-  else
-    echo "not ok $case_number - $title"
-    failed=$((failed + 1))
-  fi
-}
-
 # speed_page NAME RATE PRESERVES_PITCH: a page whose click starts the tone
 # film at RATE; it reports /report?row=NAME&t=..&rate=..&playing=..&error=..
 speed_page() {
@@ -44,10 +29,8 @@ setInterval(function () {
 PAGE
 }
 
-row_field() {
-  awk -v start="/report?row=$1&" -v field="$2" 'index($0, start) == 1 { last = $0 }
-    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
-}
+# row_field ROW FIELD: the field of the row's latest report.
+row_field() { players_last "$1" | tr '&' '\n' | sed -n "s/^$2=//p"; }
 # The row plays at its rate: its time has moved 1 s past where the rate was set.
 row_plays() { [ "$(row_field "$1" playing)" = 1 ] && awk -v t="$(row_field "$1" t)" 'BEGIN { exit !(t >= 1.5) }'; }
 
@@ -70,12 +53,13 @@ PYTHON
 plays_at() {
   local row=$1 low=$2 high=$3 hz
   search "$row"
-  wait_until 20 eval "[ -n \"\$(row_field $row t)\" ]" || { note "$row: no page"; return 1; }
+  wait_until 20 eval "[ -n \"\$(row_field $row t)\" ]" || fail "$row: no page"
   click_view 100 100
-  wait_until 20 row_plays "$row" || { note "$row: not playing: t=$(row_field "$row" t) rate=$(row_field "$row" rate)"; return 1; }
+  wait_until 20 row_plays "$row" || fail "$row: not playing: t=$(row_field "$row" t) rate=$(row_field "$row" rate)"
   hz=$(tone_hz)
   note "$row: rate $(row_field "$row" rate), $hz Hz"
-  awk -v hz="$hz" -v low="$low" -v high="$high" 'BEGIN { exit !(hz >= low && hz <= high) }'
+  awk -v hz="$hz" -v low="$low" -v high="$high" 'BEGIN { exit !(hz >= low && hz <= high) }' ||
+    fail "$row: $hz Hz, not within $low-$high"
 }
 
 # (the library's XDG_RUNTIME_DIR is the script's own)
@@ -94,11 +78,9 @@ speed_page half 0.5 true
 speed_page double_unkept 2 false
 start_service stand-in --keep-alive --log-as target \
   script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$SPEED_SITE"
-start_program_via_proxy
+e2e_program_for_cases start_program_via_proxy
 
-check "a film played at 2x with preservesPitch off sounds an octave up (the measure sees the speed)" \
+e2e_case "a film played at 2x with preservesPitch off sounds an octave up (the measure sees the speed)" \
   plays_at double_unkept 1800 2200
-check "a film played at 2x keeps its pitch (1 kHz)" plays_at double 900 1100
-check "a film played at 0.5x keeps its pitch (1 kHz)" plays_at half 900 1100
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+e2e_case "a film played at 2x keeps its pitch (1 kHz)" plays_at double 900 1100
+e2e_case "a film played at 0.5x keeps its pitch (1 kHz)" plays_at half 900 1100

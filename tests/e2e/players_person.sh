@@ -9,40 +9,8 @@
 # HLS) showing no rendition of a master playlist is measured and known.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/players.bash"
 source "$E2E_LIB/player_person.bash"
-
-# --- titled cases ---------------------------------------------------------------
-
-E2E_CASES=0 E2E_PASSED=0 E2E_FAILED=0
-# person_case TITLE function args...: one titled case, in a subshell of its
-# own so that its failure ends it alone; a whole screen left over is left.
-person_case() {
-  local title=$1
-  shift
-  E2E_CASES=$((E2E_CASES + 1))
-  if ("$@"); then
-    echo "ok $E2E_CASES - $title"
-    E2E_PASSED=$((E2E_PASSED + 1))
-  else
-    echo "not ok $E2E_CASES - $title"
-    E2E_FAILED=$((E2E_FAILED + 1))
-    process_running "$E2E_PID" || fail "the program ended"
-    if xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN; then xdotool key Escape; sleep 1; fi
-  fi
-}
-# person_known TITLE REASON function args...: a case known to fail (git's
-# test_expect_failure): "not ok N - TITLE # TODO REASON" while it fails,
-# counted neither as passed nor as failed; flagged when it passes.
-person_known() {
-  local title=$1 reason=$2
-  shift 2
-  E2E_CASES=$((E2E_CASES + 1))
-  if ("$@") 2>/dev/null; then
-    echo "ok $E2E_CASES - $title # TODO known breakage vanished"
-  else
-    echo "not ok $E2E_CASES - $title # TODO $reason"
-  fi
-}
 
 # --- sound ----------------------------------------------------------------------
 
@@ -91,13 +59,13 @@ never_clicked() {
 # clicked TARGET: the play link clicked in the view; the film page it opens
 # (in the view, or in a page's window) starts its film with its sound.
 clicked() {
+  [ "$1" = view ] || when_finished 'wmctrl -c sound_film || true'
   search "link_$1"
   wait_until 20 logged "/report?row=link_$1&phase=loaded" || fail "no link page"
   click_view 200 100
   wait_until 20 film_plays "clicked_$1" || fail "the film does not play with its sound: $E2E_WHY"
   wait_until 10 sound_heard || fail "no sound on the sound server's output"
   note "clicked ($1): $(players_last "clicked_$1"), loudest sample $(loudest_sample)"
-  [ "$1" = view ] || wmctrl -c sound_film || true
 }
 
 # --- subtitles ------------------------------------------------------------------
@@ -130,6 +98,14 @@ default_track_in_window() {
 }
 
 whole_screen_is() { [ "$(subs_field "$1" fs)" = "$2" ]; }
+window_fullscreen() { xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN; }
+# (a case that failed on the whole screen gives the window back for the next)
+leave_whole_screen() {
+  if window_fullscreen; then
+    xdotool key Escape
+    wait_until 20 eval '! window_fullscreen' || true
+  fi
+}
 
 # whole_screen ROW ELEMENT: the strip's click gives ELEMENT (box: the
 # player's container, video: the <video> element) the whole screen, where
@@ -142,6 +118,7 @@ whole_screen() {
   # refused the whole screen on is clicked again, as a person would)
   read -r x y < <(client_to_screen "$E2E_WIN" 800 300)
   xdotool mousemove "$x" "$y" click 1
+  when_finished leave_whole_screen
   sleep 0.3
   read -r x y < <(client_to_screen "$E2E_WIN" 240 355)
   xdotool mousemove "$x" "$y" click 1
@@ -159,17 +136,20 @@ whole_screen() {
   xdotool key Escape
   wait_until 15 whole_screen_is "$1" 0 || fail "Esc did not leave the whole screen"
   # (the engine refuses the whole screen to a page until it has given it back)
-  wait_until 20 eval '! xprop -id "$E2E_WIN" _NET_WM_STATE | grep -q FULLSCREEN' || fail "the window stays fullscreen"
+  wait_until 20 eval '! window_fullscreen' || fail "the window stays fullscreen"
 }
 
+track_off() { # ROW
+  [[ $(subs_field "$1" modes) == subtitles-disabled ]] && [ -z "$(subs_field "$1" shown)" ] ||
+    why "switched off, the track came back: $(players_last "$1")"
+}
 # Switched off as the native controls' menu does, the track stays off when
 # the film plays again (the control: it showed until then).
 switched_off() {
   subtitles subs_off video_track clip.mp4 2
   wait_until 15 eval '[ "$(subs_field subs_off off)" = 1 ]' || fail "the page did not switch it off"
   sleep 0.5
-  holds_for 3 eval '[[ $(subs_field subs_off modes) == subtitles-disabled ]] && [ -z "$(subs_field subs_off shown)" ]' ||
-    fail "switched off, the track came back: $(players_last subs_off)"
+  expect_unchanged_for 3 track_off subs_off
   [ "$(subs_field subs_off paused)" = 0 ] || fail "the film did not play on: $(players_last subs_off)"
 }
 
@@ -194,24 +174,22 @@ check_person() {
   gst-inspect-1.0 >/dev/null 2>&1 || true
   players_start
   person_pages_install "$PLAYERS_SITE"
-  person_case "a page never clicked: its film does not start with its sound (a muted one does)" never_clicked
-  person_case "the play link clicked: the film starts with its sound, heard" clicked view
-  person_case "the play link clicked into a page's window: its film starts with its sound" clicked window
-  person_case "the play link clicked to a page with the film in a frame: it starts with its sound" clicked frame
-  person_known "the play link clicked inside a frame, which it navigates: the film starts with its sound" \
+  e2e_case "a page never clicked: its film does not start with its sound (a muted one does)" never_clicked
+  e2e_case "the play link clicked: the film starts with its sound, heard" clicked view
+  e2e_case "the play link clicked into a page's window: its film starts with its sound" clicked window
+  e2e_case "the play link clicked to a page with the film in a frame: it starts with its sound" clicked frame
+  e2e_known_breakage "the play link clicked inside a frame, which it navigates: the film starts with its sound" \
     "the engine takes a frame's media policy from its top page, not from the frame's navigation" clicked inframe
-  person_case "a default subtitle track shows in the window" default_track_in_window
-  person_case "... and on the whole screen, the player's container" whole_screen subs_box box
-  person_case "... and on the whole screen, the <video> element" whole_screen subs_video video
-  person_case "switched off, the track stays off" switched_off
-  person_case "hls.js: a master playlist's subtitle rendition shows" master_subtitles subs_hlsjs hlsjs
-  person_case "DPlayer's own subtitle option shows" subtitles subs_dplayer dplayer clip.mp4
-  person_known "the engine's own HLS: a master playlist's subtitle rendition shows" \
+  e2e_case "a default subtitle track shows in the window" default_track_in_window
+  e2e_case "... and on the whole screen, the player's container" whole_screen subs_box box
+  e2e_case "... and on the whole screen, the <video> element" whole_screen subs_video video
+  e2e_case "switched off, the track stays off" switched_off
+  e2e_case "hls.js: a master playlist's subtitle rendition shows" master_subtitles subs_hlsjs hlsjs
+  e2e_case "DPlayer's own subtitle option shows" subtitles subs_dplayer dplayer clip.mp4
+  e2e_known_breakage "the engine's own HLS: a master playlist's subtitle rendition shows" \
     "the engine's HLS gives the page no track of the rendition" measure_master_subtitles subs_native video
-  person_known "video.js (the engine's HLS): a master playlist's subtitle rendition shows" \
+  e2e_known_breakage "video.js (the engine's HLS): a master playlist's subtitle rendition shows" \
     "video.js takes the engine's HLS, which gives no track" measure_master_subtitles subs_videojs videojs
-  echo "$E2E_PASSED passed, $E2E_FAILED failed"
-  [ "$E2E_FAILED" = 0 ]
 }
 e2e_dispatch "$@"
 

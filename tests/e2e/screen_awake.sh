@@ -8,57 +8,43 @@
 # its extension by lib/x_screen_saver.py). The program asks the first service
 # the session offers (portal, GNOME, freedesktop screen saver) and always
 # suspends the X server's screen saver too.
-#
-# Titled cases: "ok N - title" or "not ok N - title # why", then the counts.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/pages.bash"
 
 SERVICES=(/usr/bin/python3 "$E2E_LIB/idle_inhibit_services.py")
 X_SAVER=(/usr/bin/python3 "$E2E_LIB/x_screen_saver.py")
 APP_ID=$(sed -n 's/^set(TAVIK_APP_ID "\([^"]*\)".*/\1/p' "$E2E_SOURCE_DIR/CMakeLists.txt")
 APP_NAME=${E2E_TITLE%%  *}
 OUR_REASON=正在播放影片
-# The X server's screen saver comes on after this many seconds without input.
-readonly SAVER_SECONDS=4
+# The X server's screen saver comes on after this many seconds without input
+# (the checks on it wait this long and 3 s more).
+readonly SAVER_SECONDS=2
 
-# --- titled cases -------------------------------------------------------------
-
-CASE_N=0 CASES_PASSED=0 CASES_FAILED=0 CASES_KNOWN=0
-# check TITLE COMMAND...: one case, passed when the command succeeds (its
-# reason, from `why`, is printed when it does not).
-check() {
-  local title=$1
+# known_breakage REASON COMMAND...: a check the program does not meet yet, for
+# the reason given: the case passes saying "TODO known breakage" while the
+# check fails, and says when it passes (git's test_expect_failure).
+known_breakage() {
+  local reason=$1
   shift
-  CASE_N=$((CASE_N + 1))
   E2E_WHY=""
   if "$@"; then
-    echo "ok $CASE_N - $title"
-    CASES_PASSED=$((CASES_PASSED + 1))
+    note "TODO known breakage vanished"
   else
-    echo "not ok $CASE_N - $title${E2E_WHY:+ # $E2E_WHY}"
-    CASES_FAILED=$((CASES_FAILED + 1))
+    note "TODO known breakage: $reason${E2E_WHY:+ ($E2E_WHY)}"
   fi
 }
 
-# known_fault TITLE WHY COMMAND...: a case the program does not meet yet, for
-# the reason given: "not ok N - title # TODO known breakage: why" while it
-# fails, as git's test_expect_failure; it says so when it passes.
-known_fault() {
-  local title=$1 reason=$2
-  shift 2
-  CASE_N=$((CASE_N + 1))
+# check COMMAND...: the command succeeds, else the case fails with its reason
+# (from `why`).
+check() {
   E2E_WHY=""
-  if "$@"; then
-    echo "ok $CASE_N - $title # TODO known breakage vanished"
-    CASES_PASSED=$((CASES_PASSED + 1))
-  else
-    echo "not ok $CASE_N - $title # TODO known breakage: $reason${E2E_WHY:+ ($E2E_WHY)}"
-    CASES_KNOWN=$((CASES_KNOWN + 1))
-  fi
+  "$@" || fail "${E2E_WHY:-'$*' failed}"
 }
 
 # --- the film site --------------------------------------------------------------
 
+pages_make_dir
 # A film of a minute with a sound track, one of 4 s, the same film silent.
 ffmpeg -loglevel error -f lavfi -i "testsrc=s=160x120:r=10:d=60" -f lavfi -i "sine=f=440:d=60" \
   -c:v libvpx-vp9 -c:a libopus -pix_fmt yuv420p "$PAGES_DIR/film.webm" || fail "ffmpeg: film"
@@ -170,9 +156,7 @@ ours_let_go() { holds_are any ours 0; }
 # The X server's screen saver: "on", "off" or "disabled".
 x_saver() { "${X_SAVER[@]}" | cut -d' ' -f1; }
 x_saver_on() { [ "$(x_saver)" = on ]; }
-x_saver_stays_off() {
-  holds_for $((SAVER_SECONDS + 3)) test "$(x_saver)" != on || why "the X server's screen saver came on"
-}
+x_saver_off() { [ "$(x_saver)" != on ] || why "the X server's screen saver came on"; }
 x_saver_comes_on() {
   wait_until $((SAVER_SECONDS + 3)) x_saver_on || why "the X server's screen saver stayed off"
 }
@@ -196,134 +180,238 @@ play_film() { # PAGE
   wait_until 20 film_reported "$1" playing || why "the film of $1 did not start"
 }
 
+
+# film_held SERVICE: the film is playing and held through SERVICE (played
+# from its page when it is not, so that a case run alone has it).
+film_held() {
+  E2E_WHY=""
+  held_by "$1" && return 0
+  play_film film || fail "$E2E_WHY"
+  wait_until 10 held_by "$1" || fail "$E2E_WHY"
+}
+
+# x_saver_stays_off_while SERVICE: with the film held through SERVICE (none
+# for a bare desktop) the X server's screen saver stays off; its positive
+# control, in the same bound: paused through the media controls, the saver
+# comes on. The film is played again after.
+x_saver_stays_off_while() {
+  x_saver_set "$SAVER_SECONDS"
+  when_finished x_saver_set 0
+  expect_unchanged_for $((SAVER_SECONDS + 3)) x_saver_off
+  mpris pause || true
+  check x_saver_comes_on
+  x_saver_set 0
+  mpris play || true
+  [ "$1" = x11 ] || check wait_until 10 held_by "$1"
+}
+
+# film_reported_since LINES PAGE EVENT: the page reported EVENT after the
+# request log's first LINES lines.
+film_reported_since() { [ "$(count_logged_since "$1" "page=$2&ev=$3")" -ge 1 ]; }
+
 # --- GNOME, or any desktop with a portal: every service there, the portal asked ---
 
 export LC_ALL=C.UTF-8
-session portal gnome screensaver
-check "before any film nothing is held" nothing_held
-play_film film
-check "a film with sound playing in the window is held through the portal, the first the session offers" \
-  wait_until 10 held_by portal
-check "... and by none of the others" eval 'holds_are gnome any 0 && holds_are screensaver any 0'
-x_saver_set "$SAVER_SECONDS"
-check "... the X server's screen saver stays off as well" x_saver_stays_off
+e2e_program_for_cases session portal gnome screensaver
 
-check "the media controls see the film under a bus name of the application id" \
-  eval '[[ $(mpris -l) == "$APP_ID".* ]] || why "players: $(mpris -l | tr "\n" " ")"'
-check "... named as the program" eval '[[ $(mpris_property Identity) == *"tavik-search"* ]] || why "Identity: $(mpris_property Identity)"'
-note "the media controls' DesktopEntry: $(mpris_property DesktopEntry) (the engine gives none)"
-check "the program's windows have the desktop entry's StartupWMClass as WM_CLASS" \
-  eval 'wm_class=$(xprop -id "$E2E_WIN" WM_CLASS | sed "s/.*= //"); entry=$(sed -n "s/^StartupWMClass=//p" "$E2E_SOURCE_DIR/packaging/tavik-search.desktop");
-        [ "$wm_class" = "\"$entry\", \"$entry\"" ] || why "WM_CLASS $wm_class, StartupWMClass $entry"'
+e2e_case "before any film nothing is held" check nothing_held
+e2e_case "a film with sound playing in the window is held through the portal, the first the session offers" \
+  film_held portal
+others_hold_nothing() {
+  film_held portal
+  check holds_are gnome any 0
+  check holds_are screensaver any 0
+}
+e2e_case "... and by none of the others" others_hold_nothing
+x_saver_off_with_portal() {
+  film_held portal
+  x_saver_stays_off_while portal
+}
+e2e_case "... the X server's screen saver stays off as well (paused, it comes on)" x_saver_off_with_portal
+
+bus_name_is_app_id() {
+  film_held portal
+  [[ $(mpris -l) == "$APP_ID".* ]] || fail "players: $(mpris -l | tr "\n" " ")"
+}
+e2e_case "the media controls see the film under a bus name of the application id" bus_name_is_app_id
+named_as_program() {
+  film_held portal
+  [[ $(mpris_property Identity) == *"tavik-search"* ]] || fail "Identity: $(mpris_property Identity)"
+  note "the media controls' DesktopEntry: $(mpris_property DesktopEntry) (the engine gives none)"
+}
+e2e_case "... named as the program" named_as_program
+wm_class_is_entry() {
+  local wm_class entry
+  wm_class=$(xprop -id "$E2E_WIN" WM_CLASS | sed "s/.*= //")
+  entry=$(sed -n "s/^StartupWMClass=//p" "$E2E_SOURCE_DIR/packaging/tavik-search.desktop")
+  [ "$wm_class" = "\"$entry\", \"$entry\"" ] || fail "WM_CLASS $wm_class, StartupWMClass $entry"
+}
+e2e_case "the program's windows have the desktop entry's StartupWMClass as WM_CLASS" wm_class_is_entry
 streams() { pactl list sink-inputs 2>/dev/null; }
-check "the sound server's stream carries the program's name and icon" \
-  eval 'streams | grep -qF "application.name = \"$APP_NAME\"" && streams | grep -qF "application.icon_name = \"tavik-search\"" ||
-        why "$(streams | grep application)"'
+stream_named() {
+  film_held portal
+  streams | grep -qF "application.name = \"$APP_NAME\"" && streams | grep -qF "application.icon_name = \"tavik-search\"" ||
+    fail "$(streams | grep application)"
+}
+e2e_case "the sound server's stream carries the program's name and icon" stream_named
 
-mpris pause || true
-check "the media controls pause the film" wait_until 10 film_reported film pause
-check "... and the program's hold goes" wait_until 10 ours_let_go
-check "... and the X server's screen saver comes on again" x_saver_comes_on
-note "the engine's own hold (through the portal, from its web process) after the pause: $(holds any any) in all"
-x_saver_set 0
+paused_by_media_controls() {
+  local mark
+  film_held portal
+  mark=$(log_lines)
+  x_saver_set "$SAVER_SECONDS"
+  when_finished x_saver_set 0
+  mpris pause || true
+  wait_until 10 film_reported_since "$mark" film pause || fail "the film was not paused"
+  check wait_until 10 ours_let_go
+  check x_saver_comes_on
+  note "the engine's own hold (through the portal, from its web process) after the pause: $(holds any any) in all"
+}
+e2e_case "the media controls pause the film, the program's hold goes and the X server's screen saver comes on again" \
+  paused_by_media_controls
 
-click_film
-check "played again from the page, the film is held again" wait_until 10 held_by portal
-click_fullscreen
-sleep 2
-x_saver_set "$SAVER_SECONDS"
-check "on the whole screen it stays held" held_by portal
-check "... and the X server's screen saver stays off" x_saver_stays_off
-x_saver_set 0
-xdotool key Escape
-sleep 1
-check "back in the window it is still held" held_by portal
-click_leave
-check "the view leaving the page lets it go" wait_until 10 nothing_held
+# (The film's page is open, its film paused, as the case before leaves it;
+# run alone, the case plays and pauses it first.)
+played_again() {
+  local mark
+  if [[ $(pages_last_report) != "page=film&ev=pause"* ]]; then
+    film_held portal
+    mark=$(log_lines)
+    click_film
+    wait_until 10 film_reported_since "$mark" film pause || fail "the film was not paused"
+  fi
+  click_film
+  check wait_until 10 held_by portal
+}
+e2e_case "played again from the page, the film is held again" played_again
+held_on_whole_screen() {
+  film_held portal
+  click_fullscreen
+  when_finished xdotool key Escape
+  expect_unchanged_for 2 held_by portal
+  x_saver_stays_off_while portal
+}
+e2e_case "on the whole screen it stays held, and the X server's screen saver stays off" held_on_whole_screen
+held_back_in_window() {
+  film_held portal
+  expect_unchanged_for 1 held_by portal
+}
+e2e_case "back in the window it is still held" held_back_in_window
+let_go_on_leaving() {
+  film_held portal
+  click_leave
+  check wait_until 10 nothing_held
+}
+e2e_case "the view leaving the page lets it go" let_go_on_leaving
 
-play_film short
-check "a short film is held while it plays" wait_until 5 held_by portal
-check "... and let go at its end" eval 'wait_until 15 film_reported short ended && wait_until 10 nothing_held'
+short_film_held() {
+  play_film short || fail "$E2E_WHY"
+  check wait_until 5 held_by portal
+  wait_until 15 film_reported short ended || fail "the short film did not end"
+  check wait_until 10 nothing_held
+}
+e2e_case "a short film is held while it plays, and let go at its end" short_film_held
 
 # A muted advertisement loop, a silent video: nothing held while they play,
-# watched as long as the film beside them then takes to be held.
-for kind in muted silent; do
+# watched as long as the film beside them then takes to be held (its
+# positive control).
+video_holds_nothing() { # KIND
+  local kind=$1
   search "$kind"
   wait_until 20 logged "/film.webm" || true
   sleep 3
   if [ "$kind" = muted ]; then
-    known_fault "a $kind video playing holds nothing" \
-      "the engine says a view plays sound (is-playing-audio) for a muted video with a sound track" \
+    known_breakage "the engine says a view plays sound (is-playing-audio) for a muted video with a sound track" \
       holds_for 6 nothing_held
   else
-    check "a $kind video playing holds nothing" holds_for 6 nothing_held
+    expect_unchanged_for 6 nothing_held
   fi
   click_film
-  check "... while the film with sound beside it is held in as long" wait_until 6 held_by portal
+  check wait_until 6 held_by portal
   click_film
   wait_until 10 ours_let_go || true
+}
+for kind in muted silent; do
+  e2e_case "a $kind video playing holds nothing, while the film with sound beside it is held in as long" \
+    video_holds_nothing "$kind"
 done
 
-search opener
-wait_until 20 logged "/opener" || true
-sleep 2
-click_view 30 25
 popup_window() { E2E_POPUP=$(xdotool search --onlyvisible --name '^popfilm$' 2>/dev/null | head -n 1) && [ -n "$E2E_POPUP" ]; }
-if wait_until 20 popup_window; then
+held_in_popup() {
+  search opener
+  wait_until 20 logged "/opener" || true
+  sleep 2
+  click_view 30 25
+  wait_until 20 popup_window || fail "the page's window did not open"
+  when_finished 'wmctrl -i -c "$E2E_POPUP" || true; activate "$E2E_WIN"'
   sleep 2
   xdotool mousemove --window "$E2E_POPUP" 60 60 click 1
-  check "a film playing in a window the page opened is held" wait_until 10 held_by portal
+  check wait_until 10 held_by portal
   wmctrl -i -c "$E2E_POPUP" || true
-  check "... and let go when that window closes" wait_until 10 ours_let_go
-else
-  check "a film playing in a window the page opened is held" why "the page's window did not open"
-fi
+  check wait_until 10 ours_let_go
+}
+e2e_case "a film playing in a window the page opened is held, and let go when that window closes" held_in_popup
 
-activate "$E2E_WIN"
-play_film film
-wait_until 10 held_by portal || true
-x_saver_set "$SAVER_SECONDS"
-close_with_escape 10
-check "the program ending while the film plays lets it go" eval '[ "$E2E_STATUS" = 0 ] && wait_until 10 nothing_held'
-check "... and the X server's screen saver again" x_saver_comes_on
-x_saver_set 0
+let_go_at_end() {
+  activate "$E2E_WIN"
+  film_held portal
+  x_saver_set "$SAVER_SECONDS"
+  when_finished x_saver_set 0
+  close_expecting_status 10 0 "the film playing"
+  check wait_until 10 nothing_held
+  check x_saver_comes_on
+}
+e2e_case "the program ending while the film plays lets it go, and the X server's screen saver again" let_go_at_end
 
 # --- the other desktops: the film held through what each offers, let go on pause ---
 
-# desktop TITLE EXPECTED SERVICE...: the first that answers is EXPECTED ("x11":
-# none, the X server's screen saver alone).
-desktop() {
+# desktop_cases TITLE EXPECTED SERVICE...: the first that answers is EXPECTED
+# ("x11": none, the X server's screen saver alone).
+desktop_film_held() { # EXPECTED
+  if [ "$1" = x11 ]; then
+    play_film film || fail "$E2E_WHY"
+    # (the other desktops' rows show a hold on the bus is seen in as long)
+    expect_unchanged_for 3 nothing_held
+  else
+    film_held "$1"
+  fi
+}
+desktop_saver_off() { # EXPECTED
+  [ "$1" = x11 ] && { film_reported film playing || play_film film || fail "$E2E_WHY"; } || film_held "$1"
+  x_saver_stays_off_while "$1"
+}
+desktop_let_go_on_pause() { # EXPECTED
+  [ "$1" = x11 ] && { film_reported film playing || play_film film || fail "$E2E_WHY"; } || film_held "$1"
+  click_film
+  check wait_until 10 nothing_held
+}
+desktop_cases() {
   local title=$1 expected=$2
   shift 2
-  session "$@"
-  play_film film
-  x_saver_set "$SAVER_SECONDS"
+  e2e_program_for_cases session "$@"
   if [ "$expected" = x11 ]; then
-    check "$title: a film playing holds nothing on the bus" holds_for 3 nothing_held
+    e2e_case "$title: a film playing holds nothing on the bus" desktop_film_held x11
   else
-    check "$title: a film playing is held through $expected" wait_until 10 held_by "$expected"
+    e2e_case "$title: a film playing is held through $expected" desktop_film_held "$expected"
   fi
-  check "$title: ... the X server's screen saver stays off" x_saver_stays_off
-  click_film
-  check "$title: paused, it is let go" wait_until 10 nothing_held
-  check "$title: ... and the X server's screen saver comes on" x_saver_comes_on
-  x_saver_set 0
-  close_with_escape 10
+  e2e_case "$title: ... the X server's screen saver stays off (paused, it comes on)" desktop_saver_off "$expected"
+  e2e_case "$title: paused, it is let go" desktop_let_go_on_pause "$expected"
 }
-desktop "GNOME without a portal" gnome gnome screensaver
-desktop "a desktop with the freedesktop screen saver" screensaver screensaver
-desktop "a portal that offers no Inhibit, and the screen saver" screensaver portal-bare screensaver
-desktop "a bare X11 desktop" x11
+desktop_cases "GNOME without a portal" gnome gnome screensaver
+desktop_cases "a desktop with the freedesktop screen saver" screensaver screensaver
+desktop_cases "a portal that offers no Inhibit, and the screen saver" screensaver portal-bare screensaver
+desktop_cases "a bare X11 desktop" x11
 
 # A portal that answers late: nothing waits for it, and a hold that comes
 # after the film was paused is given back at once.
-session portal --late 4
-play_film film
-click_film
-check "a portal answering late: the page went on (paused) meanwhile" wait_until 3 film_reported film pause
-check "... and the hold that came after the pause is given back" eval 'sleep 5; wait_until 5 ours_let_go'
-close_with_escape 10
-
-[ "$CASES_KNOWN" -eq 0 ] || note "$CASES_KNOWN known breakage"
-echo "$CASES_PASSED passed, $CASES_FAILED failed"
-[ "$CASES_FAILED" -eq 0 ]
+late_portal() {
+  play_film film || fail "$E2E_WHY"
+  click_film
+  wait_until 3 film_reported film pause || fail "the page did not go on (paused) while the portal was late"
+  sleep 5
+  check wait_until 5 ours_let_go
+}
+e2e_program_for_cases session portal --late 4
+e2e_case "a portal answering late: the page went on (paused) meanwhile, and the hold that came after the pause is given back" \
+  late_portal
+e2e_program_for_cases

@@ -7,11 +7,13 @@
 # stand-in site, in the script's own fresh home.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/pages.bash"
 
 DATA_FOLDER=$XDG_DATA_HOME/tavik-search/web
 CACHE_FOLDER=$XDG_CACHE_HOME/tavik-search/web
 MEMORY_ONLY='web data kept in memory only'
 
+pages_make_dir
 # The page tells what it found of an earlier visit, then leaves its own
 # marks: a cookie for a day and a local storage item.
 cat >"$PAGES_DIR/remember.html" <<'PAGE'
@@ -35,31 +37,14 @@ visit() {
   start_program_via_proxy "$@"
   search remember
   wait_until 20 logged "/report?left=$n" || fail "visit $n: the page did not run: $(page_text)"
-  VISIT_REPORT=$(grep -a "visit=$n\$" "$SERVICE_LOG" | tail -n 1)
+  VISIT_REPORT=$(pages_reports | grep -a "visit=$n\$" | tail -n 1)
 }
 
 # The engine writes local storage a moment after the page sets it; the
 # person closes the program after a while, not at once.
 leave() {
   sleep 2
-  close_with_escape 10
-  [ "$E2E_STATUS" = 0 ] || fail "the program did not end cleanly: $E2E_STATUS"
-}
-
-E2E_CASES=0 E2E_PASSED=0 E2E_FAILED=0
-# web_case TITLE function: one titled case, in a subshell of its own so that
-# its failure ends it alone.
-web_case() {
-  local title=$1
-  shift
-  E2E_CASES=$((E2E_CASES + 1))
-  if ("$@"); then
-    echo "ok $E2E_CASES - $title"
-    E2E_PASSED=$((E2E_PASSED + 1))
-  else
-    echo "not ok $E2E_CASES - $title"
-    E2E_FAILED=$((E2E_FAILED + 1))
-  fi
+  close_expecting_status 10 0 "a visit"
 }
 
 # --- the cases ----------------------------------------------------------------
@@ -74,8 +59,16 @@ kept_across_starts() {
   leave
 }
 
+# A case run alone first has a start write the web data the case looks at.
+web_data_written() {
+  [ -s "$DATA_FOLDER/cookies.sqlite" ] && return 0
+  visit 1
+  leave
+}
+
 folders_private() {
   local folder
+  web_data_written
   for folder in "$DATA_FOLDER" "$CACHE_FOLDER" "${DATA_FOLDER%/web}" "${CACHE_FOLDER%/web}"; do
     [ "$(stat -c %a "$folder")" = 700 ] || fail "$folder is not private: $(stat -c %a "$folder")"
   done
@@ -98,7 +91,7 @@ nothing_outside() {
 # A folder that cannot be made or written, and one damaged (a file where the
 # folder should be): the program runs and searches, and says so once.
 said_once() { # WHAT PATTERN
-  [ "$(grep -c "$2" "$E2E_PROGRAM_LOG" || true)" = 1 ] ||
+  [ "$(grep -c -- "$2" "$E2E_PROGRAM_LOG" || true)" = 1 ] ||
     fail "$1: not one line saying '$2': $(cat "$E2E_PROGRAM_LOG")"
 }
 runs_without() {
@@ -119,6 +112,7 @@ damaged_cache() {
 # the program says so once, and the next start finds what this one kept.
 damaged_databases() {
   local file databases
+  web_data_written
   databases=$(find "$DATA_FOLDER" -type f \( -name '*.sqlite' -o -name '*.sqlite3' -o -name '*.db' \))
   [ -n "$databases" ] || fail "no databases in $DATA_FOLDER: $(find "$DATA_FOLDER")"
   for file in $databases; do
@@ -133,11 +127,11 @@ damaged_databases() {
 }
 
 pages_start
-web_case "a cookie and local storage set at one start are there at the next" kept_across_starts
-web_case "the web data is in the program's own folders, private to the user" folders_private
-web_case "nothing written outside the program's folders" nothing_outside
-web_case "an unwritable data folder: the program runs, one line on stderr" unwritable_data
-web_case "a file in place of the cache folder: the program runs, one line on stderr" damaged_cache
-web_case "damaged databases: put aside, one line on stderr, data kept anew" damaged_databases
-echo "$E2E_PASSED passed, $E2E_FAILED failed"
-[ "$E2E_FAILED" = 0 ]
+# (The cases after the first look at what its starts wrote, and the last at
+# the databases they left; run alone, they write them first.)
+e2e_case "a cookie and local storage set at one start are there at the next" kept_across_starts
+e2e_case "the web data is in the program's own folders, private to the user" folders_private
+e2e_case "nothing written outside the program's folders" nothing_outside
+e2e_case "an unwritable data folder: the program runs, one line on stderr" unwritable_data
+e2e_case "a file in place of the cache folder: the program runs, one line on stderr" damaged_cache
+e2e_case "damaged databases: put aside, one line on stderr, data kept anew" damaged_databases

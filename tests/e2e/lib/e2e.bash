@@ -151,13 +151,21 @@ e2e_case_selected() {
 
 # e2e_case TITLE FUNCTION [ARGS...]
 e2e_case() {
-  local title=$1 status errexit=no
+  local title=$1
   shift
   E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
   if ! e2e_case_selected "$title"; then
     echo "ok $E2E_CASE_NUMBER # skip $title"
     return 0
   fi
+  e2e_case_run "$@"
+  e2e_case_report "$E2E_CASE_STATUS" "$E2E_CASE_NUMBER" "$title"
+}
+
+# e2e_case_run FUNCTION [ARGS...]: the case's function in its subshell, after
+# the shared program; its status in E2E_CASE_STATUS.
+e2e_case_run() {
+  local errexit=no
   e2e_start_case_program
   [[ $- == *e* ]] && errexit=yes
   # (set -e holds in the subshell only when its own status is not tested.)
@@ -165,10 +173,32 @@ e2e_case() {
   set +e
   E2E_ERR_LEVEL=-1
   e2e_case_subshell "$@" 2>"$E2E_TMP/case-$E2E_CASE_NUMBER.err"
-  status=$?
+  E2E_CASE_STATUS=$?
   E2E_ERR_LEVEL=0
   [ "$errexit" = no ] || set -e
-  e2e_case_report "$status" "$E2E_CASE_NUMBER" "$title"
+}
+
+# e2e_known_breakage TITLE REASON FUNCTION [ARGS...]: a case the program does
+# not meet yet, for REASON (git's test_expect_failure): while it fails,
+# "not ok N - TITLE # TODO known breakage: REASON", counted as neither passed
+# nor failed; once it passes, "ok N - TITLE # TODO known breakage vanished".
+e2e_known_breakage() {
+  local title=$1 reason=$2
+  shift 2
+  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
+  if ! e2e_case_selected "$title"; then
+    echo "ok $E2E_CASE_NUMBER # skip $title"
+    return 0
+  fi
+  e2e_case_run "$@"
+  if [ "$E2E_CASE_STATUS" = 0 ]; then
+    E2E_CASES_PASSED=$((E2E_CASES_PASSED + 1))
+    echo "ok $E2E_CASE_NUMBER - $title # TODO known breakage vanished"
+  else
+    echo "not ok $E2E_CASE_NUMBER - $title # TODO known breakage: $reason"
+    sed 's/^/#   /' "$E2E_TMP/case-$E2E_CASE_NUMBER.err"
+  fi
+  rm -f "$E2E_TMP/case-$E2E_CASE_NUMBER.err"
 }
 
 e2e_case_subshell() (
