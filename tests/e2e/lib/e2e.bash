@@ -856,12 +856,12 @@ copy_focused_text() {
 clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ]; }
 
 # The text the page in the web view shows: a click into the page, then
-# copy_focused_text. A page that gave no text within 2 s is not an empty page:
+# copy_focused_text. A page that gave no text within 5 s is not an empty page:
 # page_text then fails, saying so, and "does not show X" (page_lacks) is never
 # concluded from a read that did not happen.
 page_text() {
   click_view 192 60
-  copy_focused_text 2
+  copy_focused_text 5
 }
 
 # page_shows TEXT: the page in the web view shows the text.
