@@ -145,8 +145,12 @@ e2e_start_case_program() {
 # (latest first), like git's test_when_finished.
 when_finished() { E2E_CASE_CLEANUPS+=("$*"); }
 
+# A pattern of digits alone names a case by its number (E2E_CASE=2 is case 2,
+# not also "2x speed"); any other pattern is looked for in the titles.
 e2e_case_selected() {
-  [ -z "${E2E_CASE:-}" ] || [ "$E2E_CASE" = "$E2E_CASE_NUMBER" ] || [[ "$1" == *$E2E_CASE* ]]
+  [ -z "${E2E_CASE:-}" ] && return 0
+  [[ $E2E_CASE =~ ^[0-9]+$ ]] && { [ "$E2E_CASE" = "$E2E_CASE_NUMBER" ]; return; }
+  [[ "$1" == *$E2E_CASE* ]]
 }
 
 # e2e_case TITLE FUNCTION [ARGS...]
