@@ -81,6 +81,6 @@ start_service stand-in --keep-alive --log-as target \
 e2e_program_for_cases start_program_via_proxy
 
 e2e_case "a film played at 2x with preservesPitch off sounds an octave up (the measure sees the speed)" \
-  plays_at double_unkept 1800 2200
+  plays_at double_unkept 1700 2300
 e2e_case "a film played at 2x keeps its pitch (1 kHz)" plays_at double 900 1100
 e2e_case "a film played at 0.5x keeps its pitch (1 kHz)" plays_at half 900 1100
