@@ -48,9 +48,12 @@ Engine::Engine(const WebEngineInputs& inputs)
 }
 
 Engine::~Engine() {
-    downloads_.reset();  // running ones are cancelled while their views still exist
-    windows_.clear();    // the pages it opened go first, with their views
+    // Running downloads are cancelled while their views still exist; the
+    // gates strike themselves off the downloads as they go, so before them.
+    downloads_->cancel_all();
+    windows_.clear();  // the pages it opened go first, with their views
     watchers_.reset();
+    downloads_.reset();
     g_signal_handlers_disconnect_by_data(view_, this);
     GtkWidget* widget = GTK_WIDGET(view_);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {

@@ -5,12 +5,12 @@
 #include <functional>
 #include <utility>
 
-#include "runtime/web/engine/media/sound_after_click.h"
 #include "runtime/web/engine/accessibility/page_load_notices.h"
 #include "runtime/web/engine/downloads/download_gate.h"
 #include "runtime/web/engine/loading/asked_address.h"
 #include "runtime/web/engine/media/film_sound_watch.h"
 #include "runtime/web/engine/media/fullscreen.h"
+#include "runtime/web/engine/media/sound_after_click.h"
 #include "runtime/web/engine/page_safety/answer_time_limit.h"
 #include "runtime/web/engine/page_safety/crash_recovery.h"
 #include "runtime/web/engine/page_safety/failed_loads.h"
@@ -43,15 +43,14 @@ class ScreenAwake;
 // the crash recovery loads the asked address again (or a message) before the
 // page watch forgets the process that died. The rest are independent.
 struct ControlViewWatchers {
-    ControlViewWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
-                        const Downloads& downloads, ScreenAwake& screen,
-                        bool frames_in_shared_memory)
+    ControlViewWatchers(WebKitWebView* view, const MemoryCeiling& ceiling, Downloads& downloads,
+                        ScreenAwake& screen, bool frames_in_shared_memory)
         : asked_address(view),
           crash_recovery(view, ceiling, &asked_address),
           answer_time_limit(view),
           failed_loads(view),
           download_gate(view, downloads),
-          sound_after_click(view),
+          sound_after_click(view, download_gate),
           fullscreen(view, frames_in_shared_memory),
           page_watch(view, asked_address),
           film_sound(view, screen),
@@ -79,12 +78,12 @@ struct ControlViewWatchers {
 // are built, after the engine's "create" handler and before the window's own
 // handlers (ready-to-show, close, notify::title).
 struct PageWindowWatchers {
-    PageWindowWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
-                       const Downloads& downloads, ScreenAwake& screen,
-                       WebKitNavigationAction* opened_by, std::function<void()> close_window)
+    PageWindowWatchers(WebKitWebView* view, const MemoryCeiling& ceiling, Downloads& downloads,
+                       ScreenAwake& screen, WebKitNavigationAction* opened_by,
+                       std::function<void()> close_window)
         : crash_recovery(view, ceiling, nullptr),
           download_gate(view, downloads, opened_by, std::move(close_window)),
-          sound_after_click(view),
+          sound_after_click(view, download_gate),
           film_sound(view, screen) {}
 
     CrashRecovery crash_recovery;
