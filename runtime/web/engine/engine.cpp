@@ -66,7 +66,7 @@ Engine::~Engine() {
 // should the page's one stop answering or die.
 void Engine::load(const std::string& address) {
     watchers_->asked_address.remember(address);
-    watchers_->page_watch.load_asked_address();
+    watchers_->page_loader.load_asked_address();
 }
 
 void Engine::start_web_process(const std::string& likely_site) {

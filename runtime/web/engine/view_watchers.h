@@ -8,6 +8,7 @@
 #include "runtime/web/engine/accessibility/page_load_notices.h"
 #include "runtime/web/engine/downloads/download_gate.h"
 #include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/loading/page_loader.h"
 #include "runtime/web/engine/media/film_sound_watch.h"
 #include "runtime/web/engine/media/fullscreen.h"
 #include "runtime/web/engine/media/sound_after_click.h"
@@ -52,12 +53,13 @@ struct ControlViewWatchers {
           download_gate(view, downloads),
           sound_after_click(view, download_gate),
           fullscreen(view, frames_in_shared_memory),
-          page_watch(view, asked_address),
+          page_watch(view),
+          page_loader(view, asked_address, page_watch),
           film_sound(view, screen),
           page_load_notices(view) {}
 
     // The search the person asked for and has not yet seen; the crash
-    // recovery and the page watch both load it again.
+    // recovery and the page loader both load it again.
     AskedAddress asked_address;
     CrashRecovery crash_recovery;
     AnswerTimeLimit answer_time_limit;
@@ -68,6 +70,9 @@ struct ControlViewWatchers {
     SoundAfterClick sound_after_click;
     FullscreenNotices fullscreen;
     PageWatch page_watch;
+    // Loads a search despite a hung page, asking the page watch; no signals
+    // of its own.
+    PageLoader page_loader;
     FilmSoundWatch film_sound;
     // Last: what a screen reader hears of a finished load, once the others
     // have put up the page (or the message) it is about.
