@@ -48,9 +48,12 @@ Engine::Engine(const WebEngineInputs& inputs)
 }
 
 Engine::~Engine() {
-    downloads_.reset();  // running ones are cancelled while their views still exist
-    windows_.clear();    // the pages it opened go first, with their views
+    // Running downloads are cancelled while their views still exist; the
+    // gates strike themselves off the downloads as they go, so before them.
+    downloads_->cancel_all();
+    windows_.clear();  // the pages it opened go first, with their views
     watchers_.reset();
+    downloads_.reset();
     g_signal_handlers_disconnect_by_data(view_, this);
     GtkWidget* widget = GTK_WIDGET(view_);
     if (GtkWidget* parent = gtk_widget_get_parent(widget)) {
@@ -63,7 +66,7 @@ Engine::~Engine() {
 // should the page's one stop answering or die.
 void Engine::load(const std::string& address) {
     watchers_->asked_address.remember(address);
-    watchers_->page_watch.load_asked_address();
+    watchers_->page_loader.load_asked_address();
 }
 
 void Engine::start_web_process(const std::string& likely_site) {

@@ -51,8 +51,14 @@ class Engine : public WebEngine, public sigc::trackable {
     void remove_closed_windows();
     std::size_t open_window_count() const;
 
-    // Members are built in this order and go in the reverse one: the context
-    // outlives every view of it.
+    // Members are built in this order and go in the reverse one, which
+    // matters: the context outlives every view of it; the memory ceiling and
+    // the screen's hold outlive the watchers and windows that hold references
+    // to them (each CrashRecovery reads the ceiling, each FilmSoundWatch holds
+    // the screen). ~Engine orders the rest by hand: the running downloads are
+    // cancelled while their views exist, then the windows and the control's
+    // watchers go (each DownloadGate strikes itself off Downloads), then
+    // Downloads, then the view.
     std::shared_ptr<WebContext> context_;
     MemoryCeiling memory_ceiling_;
     // Held while a view of the family plays a film with sound.

@@ -14,8 +14,8 @@ constexpr int kSmallestSide = 120;
 }  // namespace
 
 PageWindow::PageWindow(WebKitWebView* opener, WebKitNavigationAction* opened_by,
-                       const MemoryCeiling& ceiling, const Downloads& downloads,
-                       ScreenAwake& screen, OpenWindow open_window, Close close)
+                       const MemoryCeiling& ceiling, Downloads& downloads, ScreenAwake& screen,
+                       OpenWindow open_window, Close close)
     // What webkit_web_view_new_with_related_view makes, of the type whose
     // accessible object reads as the page's document frame.
     : open_window_(std::move(open_window)),

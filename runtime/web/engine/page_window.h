@@ -25,7 +25,7 @@ class PageWindow {
     using Close = std::function<void(PageWindow&)>;
 
     PageWindow(WebKitWebView* opener, WebKitNavigationAction* opened_by,
-               const MemoryCeiling& ceiling, const Downloads& downloads, ScreenAwake& screen,
+               const MemoryCeiling& ceiling, Downloads& downloads, ScreenAwake& screen,
                OpenWindow open_window, Close close);
     ~PageWindow();
     PageWindow(const PageWindow&) = delete;

@@ -5,12 +5,13 @@
 #include <functional>
 #include <utility>
 
-#include "runtime/web/engine/media/sound_after_click.h"
 #include "runtime/web/engine/accessibility/page_load_notices.h"
 #include "runtime/web/engine/downloads/download_gate.h"
 #include "runtime/web/engine/loading/asked_address.h"
+#include "runtime/web/engine/loading/page_loader.h"
 #include "runtime/web/engine/media/film_sound_watch.h"
 #include "runtime/web/engine/media/fullscreen.h"
+#include "runtime/web/engine/media/sound_after_click.h"
 #include "runtime/web/engine/page_safety/answer_time_limit.h"
 #include "runtime/web/engine/page_safety/crash_recovery.h"
 #include "runtime/web/engine/page_safety/failed_loads.h"
@@ -43,22 +44,22 @@ class ScreenAwake;
 // the crash recovery loads the asked address again (or a message) before the
 // page watch forgets the process that died. The rest are independent.
 struct ControlViewWatchers {
-    ControlViewWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
-                        const Downloads& downloads, ScreenAwake& screen,
-                        bool frames_in_shared_memory)
+    ControlViewWatchers(WebKitWebView* view, const MemoryCeiling& ceiling, Downloads& downloads,
+                        ScreenAwake& screen, bool frames_in_shared_memory)
         : asked_address(view),
           crash_recovery(view, ceiling, &asked_address),
           answer_time_limit(view),
           failed_loads(view),
           download_gate(view, downloads),
-          sound_after_click(view),
+          sound_after_click(view, download_gate),
           fullscreen(view, frames_in_shared_memory),
-          page_watch(view, asked_address),
+          page_watch(view),
+          page_loader(view, asked_address, page_watch),
           film_sound(view, screen),
           page_load_notices(view) {}
 
     // The search the person asked for and has not yet seen; the crash
-    // recovery and the page watch both load it again.
+    // recovery and the page loader both load it again.
     AskedAddress asked_address;
     CrashRecovery crash_recovery;
     AnswerTimeLimit answer_time_limit;
@@ -69,6 +70,9 @@ struct ControlViewWatchers {
     SoundAfterClick sound_after_click;
     FullscreenNotices fullscreen;
     PageWatch page_watch;
+    // Loads a search despite a hung page, asking the page watch; no signals
+    // of its own.
+    PageLoader page_loader;
     FilmSoundWatch film_sound;
     // Last: what a screen reader hears of a finished load, once the others
     // have put up the page (or the message) it is about.
@@ -79,12 +83,12 @@ struct ControlViewWatchers {
 // are built, after the engine's "create" handler and before the window's own
 // handlers (ready-to-show, close, notify::title).
 struct PageWindowWatchers {
-    PageWindowWatchers(WebKitWebView* view, const MemoryCeiling& ceiling,
-                       const Downloads& downloads, ScreenAwake& screen,
-                       WebKitNavigationAction* opened_by, std::function<void()> close_window)
+    PageWindowWatchers(WebKitWebView* view, const MemoryCeiling& ceiling, Downloads& downloads,
+                       ScreenAwake& screen, WebKitNavigationAction* opened_by,
+                       std::function<void()> close_window)
         : crash_recovery(view, ceiling, nullptr),
           download_gate(view, downloads, opened_by, std::move(close_window)),
-          sound_after_click(view),
+          sound_after_click(view, download_gate),
           film_sound(view, screen) {}
 
     CrashRecovery crash_recovery;

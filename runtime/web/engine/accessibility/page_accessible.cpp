@@ -14,9 +14,16 @@ struct PageAccessibleClass {
     AtkSocketClass socket;
 };
 
-constexpr const char* kAccessibleKey = "tavik-page-accessible";
+// A view of this type keeps its accessible object, as GTK asks a widget for
+// the same one each time (through the class's get_accessible, which is
+// handed only the widget).
+struct PageView {
+    WebKitWebView view;
+    AtkObject* accessible;  // made on the first ask; one reference held
+};
 
 AtkObjectClass* socket_class = nullptr;
+GObjectClass* view_class = nullptr;
 
 GtkWidget* view_of(AtkObject* object) {
     return reinterpret_cast<PageAccessible*>(object)->view;
@@ -111,17 +118,26 @@ void on_title_changed(GObject*, GParamSpec*, gpointer accessible) {
 
 // Made once per view and kept with it; a screen reader may hold it longer.
 AtkObject* get_accessible(GtkWidget* view) {
-    if (auto* made = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(view), kAccessibleKey)))
-        return made;
+    auto* page_view = reinterpret_cast<PageView*>(view);
+    if (page_view->accessible != nullptr) return page_view->accessible;
     auto* accessible = ATK_OBJECT(g_object_new(page_accessible_type(), nullptr));
     atk_object_initialize(accessible, view);
-    g_object_set_data_full(G_OBJECT(view), kAccessibleKey, accessible, g_object_unref);
+    page_view->accessible = accessible;
     g_object_weak_ref(G_OBJECT(view), on_view_gone, accessible);
     g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), accessible);
     return accessible;
 }
 
+// The view's weak references (on_view_gone) have run by now.
+void finalize_view(GObject* view) {
+    auto* page_view = reinterpret_cast<PageView*>(view);
+    if (page_view->accessible != nullptr) g_object_unref(page_view->accessible);
+    view_class->finalize(view);
+}
+
 void page_view_class_init(gpointer klass, gpointer) {
+    view_class = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
+    G_OBJECT_CLASS(klass)->finalize = finalize_view;
     GTK_WIDGET_CLASS(klass)->get_accessible = get_accessible;
 }
 
@@ -130,7 +146,7 @@ void page_view_class_init(gpointer klass, gpointer) {
 GType page_view_type() {
     static const GType type = g_type_register_static_simple(
         WEBKIT_TYPE_WEB_VIEW, g_intern_static_string("TavikPageView"), sizeof(WebKitWebViewClass),
-        page_view_class_init, sizeof(WebKitWebView), nullptr, static_cast<GTypeFlags>(0));
+        page_view_class_init, sizeof(PageView), nullptr, static_cast<GTypeFlags>(0));
     return type;
 }
 

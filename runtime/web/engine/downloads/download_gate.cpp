@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/web/engine/downloads/downloads.h"
+
 namespace rt {
 namespace {
 
-// The view's gate, for the downloads the engine starts on its decision.
-constexpr const char* kGateKey = "tavik-download-gate";
 const char* request_address(WebKitURIRequest* request) {
     const char* address = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     return address != nullptr ? address : "";
@@ -41,15 +41,14 @@ bool wants_download(WebKitResponsePolicyDecision* decision) {
 
 }  // namespace
 
-DownloadGate::DownloadGate(WebKitWebView* view, const Downloads& family)
-    : view_(view), family_(family) {
-    g_object_set_data(G_OBJECT(view_), kGateKey, this);
+DownloadGate::DownloadGate(WebKitWebView* view, Downloads& family) : view_(view), family_(family) {
+    family_.enlist(view_, *this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
-DownloadGate::DownloadGate(WebKitWebView* view, const Downloads& family,
+DownloadGate::DownloadGate(WebKitWebView* view, Downloads& family,
                            WebKitNavigationAction* opened_by, std::function<void()> close)
     : DownloadGate(view, family) {
     popup_load_ = PopupLoad::awaited;
@@ -63,11 +62,7 @@ DownloadGate::DownloadGate(WebKitWebView* view, const Downloads& family,
 
 DownloadGate::~DownloadGate() {
     g_signal_handlers_disconnect_by_data(view_, this);
-    g_object_set_data(G_OBJECT(view_), kGateKey, nullptr);
-}
-
-DownloadGate* DownloadGate::of(WebKitWebView* view) {
-    return static_cast<DownloadGate*>(g_object_get_data(G_OBJECT(view), kGateKey));
+    family_.strike(view_);
 }
 
 // Whether the person's own gesture started the navigation.

@@ -24,19 +24,16 @@ class Downloads;
 class DownloadGate {
   public:
     // The gate of the control's own view, for the family's downloads.
-    DownloadGate(WebKitWebView* view, const Downloads& family);
+    // Each gate is enlisted with its family's downloads while it lives.
+    DownloadGate(WebKitWebView* view, Downloads& family);
     // The gate of a pop-up's view, whose own load the page started unless
     // the navigation that opened it was the person's click on a link.
     // `close` closes its window (from a handler of the view's).
-    DownloadGate(WebKitWebView* view, const Downloads& family, WebKitNavigationAction* opened_by,
+    DownloadGate(WebKitWebView* view, Downloads& family, WebKitNavigationAction* opened_by,
                  std::function<void()> close);
     ~DownloadGate();
     DownloadGate(const DownloadGate&) = delete;
     DownloadGate& operator=(const DownloadGate&) = delete;
-
-    // The view's gate, or none.
-    static DownloadGate* of(WebKitWebView* view);
-    bool belongs_to(const Downloads& family) const { return &family_ == &family; }
 
     // Whether the latest navigation to the address was the person's (asked
     // once the gate has seen the navigation's decision).
@@ -67,7 +64,7 @@ class DownloadGate {
     bool by_person(WebKitNavigationAction* action);
 
     WebKitWebView* view_;
-    const Downloads& family_;
+    Downloads& family_;
     NavigationRecord navigations_;
     // Addresses whose responses the gate turned into downloads, until the
     // engine starts them.

@@ -310,6 +310,10 @@ Downloads::Downloads(WebKitWebView* control_view)
 
 Downloads::~Downloads() {
     g_signal_handlers_disconnect_by_data(context_, this);
+    cancel_all();
+}
+
+void Downloads::cancel_all() {
     removal_.disconnect();
     runs_.clear();
     forgotten_.clear();
@@ -318,9 +322,12 @@ Downloads::~Downloads() {
 void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     auto* downloads = static_cast<Downloads*>(self);
     WebKitWebView* view = webkit_download_get_web_view(download);
-    DownloadGate* gate = view != nullptr ? DownloadGate::of(view) : nullptr;
-    // Another engine's view, on the same context.
-    if (view != nullptr && (gate == nullptr || !gate->belongs_to(*downloads))) return;
+    DownloadGate* gate = nullptr;
+    if (view != nullptr) {
+        const auto found = downloads->gates_.find(view);
+        if (found == downloads->gates_.end()) return;  // another engine's view
+        gate = found->second;
+    }
     if (gate != nullptr &&
         gate->admits_download(request_address(webkit_download_get_request(download)))) {
         downloads->runs_.push_back(std::make_unique<DownloadRun>(*downloads, download));

@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace Gtk {
@@ -15,10 +16,12 @@ class Window;
 
 namespace rt {
 
+class DownloadGate;
 class DownloadRun;
 
 // The downloads of one engine's views. A download starts only when the
-// gate of its view (download_gate.h) finds that the person asked for it;
+// gate of its view (download_gate.h, enlisted here by the gate itself while
+// it lives) finds that the person asked for it;
 // the person then picks the place in the save dialog; a small window shows
 // the download while it runs and where the file went, or why it failed.
 // Nothing partial is left behind by a cancelled or failed download.
@@ -29,12 +32,19 @@ class Downloads {
 
     // The control's own view, which outlives the other views of the family.
     explicit Downloads(WebKitWebView* control_view);
-    // Cancels the downloads that still run and removes their partial files.
+    // Every gate has struck itself off by then.
     ~Downloads();
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
 
     void set_folder_opener(FolderOpener opener) { folder_opener_ = std::move(opener); }
+    // Cancels the downloads that still run and removes their partial files;
+    // the engine calls it while their views still exist.
+    void cancel_all();
+
+    // The gate of a view of the family, from its making to its end.
+    void enlist(WebKitWebView* view, DownloadGate& gate) { gates_[view] = &gate; }
+    void strike(WebKitWebView* view) { gates_.erase(view); }
 
     // For the runs: opens a folder through the desktop, and takes a run that
     // has ended away (once control is back in the loop: the call may come
@@ -52,6 +62,9 @@ class Downloads {
     WebKitWebView* control_view_;
     WebKitWebContext* context_;
     FolderOpener folder_opener_;
+    // A download of a view not found here is another engine's, on the same
+    // context.
+    std::unordered_map<WebKitWebView*, DownloadGate*> gates_;
     std::list<std::unique_ptr<DownloadRun>> runs_;
     std::list<std::unique_ptr<DownloadRun>> forgotten_;  // deleted from the loop
     sigc::connection removal_;

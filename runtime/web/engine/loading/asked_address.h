@@ -7,7 +7,7 @@
 namespace rt {
 
 // The address the person last asked the view for (a search), until its page
-// commits. Both the page watch, which loads it again in a fresh web process
+// commits. Both the page loader, which loads it again in a fresh web process
 // when the page's one stops answering, and the crash recovery, which does so
 // when the web process dies, take it from here: a web process that ends
 // meanwhile (often the previous page's, stopped for its memory) must not take

@@ -4,7 +4,8 @@
 
 namespace rt {
 
-SoundAfterClick::SoundAfterClick(WebKitWebView* view) : view_(view) {
+SoundAfterClick::SoundAfterClick(WebKitWebView* view, DownloadGate& gate)
+    : view_(view), gate_(gate) {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 }
 
@@ -17,15 +18,14 @@ SoundAfterClick::~SoundAfterClick() {
 // The engine takes a frame's media policy from its top document: a page's
 // frames play as the page may, and a person's click that navigates only a
 // frame changes nothing.
-gboolean SoundAfterClick::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                           WebKitPolicyDecisionType type, gpointer) {
+gboolean SoundAfterClick::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer watcher) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    DownloadGate* gate = DownloadGate::of(view);
+    DownloadGate& gate = static_cast<SoundAfterClick*>(watcher)->gate_;
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (gate == nullptr || request == nullptr ||
-        !gate->started_by_person(webkit_uri_request_get_uri(request))) {
+    if (request == nullptr || !gate.started_by_person(webkit_uri_request_get_uri(request))) {
         return FALSE;
     }
     WebKitWebsitePolicies* with_sound =

@@ -1,7 +1,6 @@
 // Pages that hang or keep allocating: the view outlives them.
 #include "runtime/web/engine/page_safety/page_watch.h"
 
-#include "runtime/web/engine/loading/asked_address.h"
 #include "runtime/web/engine/page_safety/hang_bound.h"
 #include "runtime/web/engine/page_safety/message_page.h"
 
@@ -42,8 +41,7 @@ double load_per_processor() {
 
 }  // namespace
 
-PageWatch::PageWatch(WebKitWebView* view, const AskedAddress& asked)
-    : view_(view), asked_(asked), cancellable_(g_cancellable_new()) {
+PageWatch::PageWatch(WebKitWebView* view) : view_(view), cancellable_(g_cancellable_new()) {
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), this);
@@ -54,28 +52,16 @@ PageWatch::PageWatch(WebKitWebView* view, const AskedAddress& asked)
 
 PageWatch::~PageWatch() {
     g_source_remove(tick_source_);
-    stop_load_deadline();
     g_signal_handlers_disconnect_by_data(view_, this);
     forget_dialog();
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
 }
 
-void PageWatch::load_asked_address() {
-    stop_load_deadline();
-    if (taken_for_hung()) {
-        load_in_fresh_process(asked_.address());
-        return;
-    }
-    webkit_web_view_load_uri(view_, asked_.address().c_str());
-    // The page may have frozen just now: until it shows that it still runs,
-    // the address is kept for a fresh process.
-    awaiting_answer_ = true;
-    if (!process_up_) return;  // a process still starting up is not judged by its answers
+std::optional<PageWatch::Clock::duration> PageWatch::time_left_to_answer() {
+    if (!process_up_) return std::nullopt;
     if (unanswered_.empty()) ping();
-    auto waited = Clock::now() - unanswered_.front().sent;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(hang_bound() - waited);
-    load_deadline_source_ = g_timeout_add(std::max<long>(left.count(), 0), on_load_deadline, this);
+    return hang_bound() - (Clock::now() - unanswered_.front().sent);
 }
 
 gboolean PageWatch::on_tick(gpointer data) {
@@ -86,13 +72,6 @@ gboolean PageWatch::on_tick(gpointer data) {
         watch->ping();
     }
     return G_SOURCE_CONTINUE;
-}
-
-gboolean PageWatch::on_load_deadline(gpointer data) {
-    auto* watch = static_cast<PageWatch*>(data);
-    watch->load_deadline_source_ = 0;
-    watch->load_in_fresh_process(watch->asked_.address());
-    return G_SOURCE_REMOVE;
 }
 
 void PageWatch::ping() {
@@ -135,7 +114,11 @@ void PageWatch::answered(unsigned number) {
 void PageWatch::showed_life() {
     process_up_ = true;
     forget_dialog();
-    stop_load_deadline();
+    tell(News::settled);
+}
+
+void PageWatch::tell(News news) const {
+    if (listener_) listener_(news);
 }
 
 void PageWatch::on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data) {
@@ -176,13 +159,8 @@ void PageWatch::forget_dialog() {
 // asked something of it; a process still starting up is caught this way.
 void PageWatch::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* watch = static_cast<PageWatch*>(data);
-    if (webkit_web_view_get_is_web_process_responsive(view) || !watch->awaiting_answer_ ||
-        !watch->process_up_) {
-        return;
-    }
-    // Not from within the engine's own notification: it goes on with the process.
-    if (watch->load_deadline_source_ != 0) g_source_remove(watch->load_deadline_source_);
-    watch->load_deadline_source_ = g_idle_add(on_load_deadline, watch);
+    if (webkit_web_view_get_is_web_process_responsive(view) || !watch->process_up_) return;
+    watch->tell(News::stopped_answering);
 }
 
 // A process that died has nothing left to judge: a search it was loading is
@@ -190,7 +168,7 @@ void PageWatch::on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer dat
 void PageWatch::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer data) {
     auto* watch = static_cast<PageWatch*>(data);
-    watch->stop_load_deadline();
+    watch->tell(News::settled);
     watch->forget_process();
 }
 
@@ -225,30 +203,19 @@ void PageWatch::forget_process() {
     process_up_ = false;
 }
 
-// The address is copied: ending the process may run handlers of the view's.
-void PageWatch::load_in_fresh_process(std::string address) {
-    stop_load_deadline();
+void PageWatch::end_process() {
     close_dialog();
     webkit_web_view_terminate_web_process(view_);
     forget_process();
-    webkit_web_view_load_uri(view_, address.c_str());
 }
 
 void PageWatch::replace_frozen_page() {
-    stop_load_deadline();
+    tell(News::settled);
     const char* shown = webkit_web_view_get_uri(view_);
     std::string address = shown != nullptr && *shown != '\0' ? shown : "about:blank";
-    close_dialog();
-    webkit_web_view_terminate_web_process(view_);
-    forget_process();
+    end_process();
     webkit_web_view_load_alternate_html(view_, not_responding_page(window_look()).c_str(),
                                         address.c_str(), nullptr);
-}
-
-void PageWatch::stop_load_deadline() {
-    if (load_deadline_source_ != 0) g_source_remove(load_deadline_source_);
-    load_deadline_source_ = 0;
-    awaiting_answer_ = false;
 }
 
 }  // namespace rt

@@ -4,29 +4,43 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace rt {
 
-class AskedAddress;
-
-// Keeps a page that hangs from taking the view with it: an address written to
-// the view goes through even when the page's web process no longer answers
-// (that process is ended and the address loads in a fresh one), and a page
-// that stays frozen is replaced by a message and its process ended.
+// Judges whether the page's web process still runs, by asking it something
+// every second and timing the answers (hang_bound.h): a page that stays
+// frozen is replaced by a message and its process ended. A page's own
+// alert, confirm or prompt suspends the judgement (its process waits for the
+// person), and is closed with the process it belongs to, as the engine would
+// leave it over the next page. Loading a search despite a hung page is the
+// page loader's (loading/page_loader.h), which asks here.
 class PageWatch {
   public:
-    PageWatch(WebKitWebView* view, const AskedAddress& asked);
+    using Clock = std::chrono::steady_clock;
+    // For the page loader: nothing more to wait for (the process showed that
+    // it runs, is gone, or its frozen page was replaced), or the engine found
+    // the process no longer answering.
+    enum class News { settled, stopped_answering };
+
+    explicit PageWatch(WebKitWebView* view);
     ~PageWatch();
     PageWatch(const PageWatch&) = delete;
     PageWatch& operator=(const PageWatch&) = delete;
 
-    // Loads the address the person asked for in the view, in a fresh web
-    // process when the page's one does not answer.
-    void load_asked_address();
+    void set_listener(std::function<void(News)> listener) { listener_ = std::move(listener); }
+    // Whether the page's process is taken for hung now; a process still
+    // starting up never is.
+    bool taken_for_hung() const;
+    // How long the process has left to answer before it is taken for hung
+    // (asking it now if nothing is asked); none while it starts up.
+    std::optional<Clock::duration> time_left_to_answer();
+    // Ends the page's process, and its dialog with it.
+    void end_process();
 
   private:
-    using Clock = std::chrono::steady_clock;
     struct Ping {
         unsigned number;
         Clock::time_point sent;
@@ -38,7 +52,6 @@ class PageWatch {
     };
 
     static gboolean on_tick(gpointer watch);
-    static gboolean on_load_deadline(gpointer watch);
     static void on_answer(GObject* view, GAsyncResult* result, gpointer asked_ping);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer watch);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer watch);
@@ -50,21 +63,18 @@ class PageWatch {
     void answered(unsigned number);
     void showed_life();
     bool has_page() const;
-    bool taken_for_hung() const;
     Clock::duration hang_bound() const;
     bool unanswered_for(Clock::duration duration) const;
     void forget_process();
-    void load_in_fresh_process(std::string address);
     void replace_frozen_page();
-    void stop_load_deadline();
+    void tell(News news) const;
     void close_dialog();
     void forget_dialog();
 
     WebKitWebView* view_;
-    const AskedAddress& asked_;
+    std::function<void(News)> listener_;
     GCancellable* cancellable_;
     guint tick_source_ = 0;
-    guint load_deadline_source_ = 0;
     unsigned next_ping_ = 1;
     std::deque<Ping> unanswered_;
     // How long the running process took over its latest answers.
@@ -73,9 +83,6 @@ class PageWatch {
     bool process_up_ = false;
     // The page's dialog waiting for the person, until the page runs again.
     WebKitScriptDialog* open_dialog_ = nullptr;
-    // An address was written and the page has not yet shown that it still
-    // answers: until it does, the address is kept for a fresh process.
-    bool awaiting_answer_ = false;
 };
 
 }  // namespace rt
