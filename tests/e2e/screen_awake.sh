@@ -12,6 +12,7 @@
 # Titled cases: "ok N - title" or "not ok N - title # why", then the counts.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
+source "$E2E_LIB/pages.bash"
 
 SERVICES=(/usr/bin/python3 "$E2E_LIB/idle_inhibit_services.py")
 X_SAVER=(/usr/bin/python3 "$E2E_LIB/x_screen_saver.py")
@@ -59,6 +60,7 @@ known_fault() {
 
 # --- the film site --------------------------------------------------------------
 
+pages_make_dir
 # A film of a minute with a sound track, one of 4 s, the same film silent.
 ffmpeg -loglevel error -f lavfi -i "testsrc=s=160x120:r=10:d=60" -f lavfi -i "sine=f=440:d=60" \
   -c:v libvpx-vp9 -c:a libopus -pix_fmt yuv420p "$PAGES_DIR/film.webm" || fail "ffmpeg: film"
@@ -67,14 +69,14 @@ ffmpeg -loglevel error -f lavfi -i "testsrc=s=160x120:r=10:d=4" -f lavfi -i "sin
 ffmpeg -loglevel error -f lavfi -i "testsrc=s=160x120:r=10:d=60" -c:v libvpx-vp9 \
   -pix_fmt yuv420p "$PAGES_DIR/silent.webm" || fail "ffmpeg: silent"
 
-# film_page NAME CLIP [ATTRIBUTES]: a page whose film at (10, 10) of the view
+# film_page NAME CLIP [ELEMENT]: a page whose film at (10, 10) of the view
 # (160x120) plays and pauses on a click; a click at (230, 30) gives it the
 # whole screen, one at (330, 20) follows a link to a page with no film. A
-# second video, ATTRIBUTES's (a muted advertisement loop, say), plays at
-# (10, 140) when given. The page reports each change of the film's state.
+# second element, ELEMENT (a muted advertisement loop, say), is at (10, 140)
+# when given. The page reports each change of the film's state.
+AD_AT='style="position:absolute;left:10px;top:140px;width:160px;height:120px;border:0"'
 film_page() {
-  local other=""
-  [ -z "${3:-}" ] || other="<video $3 style=\"position:absolute;left:10px;top:140px;width:160px;height:120px\"></video>"
+  local other=${3:-}
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
 <script>
@@ -94,8 +96,14 @@ PAGE
 }
 film_page film film >"$PAGES_DIR/film.html"
 film_page short short >"$PAGES_DIR/short.html"
-film_page muted film 'src="/film.webm" muted loop autoplay' >"$PAGES_DIR/muted.html"
-film_page silent film 'src="/silent.webm" loop autoplay' >"$PAGES_DIR/silent.html"
+# The advertisement loop: muted; a click unmutes it, the next mutes it again.
+MUTED_LOOP='src="/film.webm" muted loop autoplay onclick="this.muted = !this.muted"'
+film_page muted film "<video $MUTED_LOOP $AD_AT></video>" >"$PAGES_DIR/muted.html"
+film_page silent film "<video src=\"/silent.webm\" loop autoplay $AD_AT></video>" >"$PAGES_DIR/silent.html"
+# ... and in a frame of another site, where advertisements live.
+film_page framed film "<iframe src=\"http://ads.other.example/advert\" $AD_AT></iframe>" >"$PAGES_DIR/framed.html"
+echo "<!DOCTYPE html><body style=\"margin:0\"><video $MUTED_LOOP style=\"width:160px;height:120px\"></video>" \
+  >"$PAGES_DIR/advert.html"
 # A page whose link opens a window of its own with the film.
 cat >"$PAGES_DIR/opener.html" <<'PAGE'
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>opener</title></head><body style="margin:0">
@@ -245,18 +253,19 @@ play_film short
 check "a short film is held while it plays" wait_until 5 held_by portal
 check "... and let go at its end" eval 'wait_until 15 film_reported short ended && wait_until 10 nothing_held'
 
-# A muted advertisement loop, a silent video: nothing held while they play,
+# A muted advertisement loop (in the page, in another site's frame), a silent
+# video: nothing held while they play (the loop until the person unmutes it),
 # watched as long as the film beside them then takes to be held.
-for kind in muted silent; do
+for kind in muted framed silent; do
   search "$kind"
   wait_until 20 logged "/film.webm" || true
   sleep 3
-  if [ "$kind" = muted ]; then
-    known_fault "a $kind video playing holds nothing" \
-      "the engine says a view plays sound (is-playing-audio) for a muted video with a sound track" \
-      holds_for 6 nothing_held
-  else
-    check "a $kind video playing holds nothing" holds_for 6 nothing_held
+  check "a $kind video playing holds nothing" holds_for 6 nothing_held
+  if [ "$kind" != silent ]; then
+    click_other_video
+    check "... unmuted by the person, it is held" wait_until 6 held_by portal
+    click_other_video
+    check "... muted again, it is let go" wait_until 6 ours_let_go
   fi
   click_film
   check "... while the film with sound beside it is held in as long" wait_until 6 held_by portal
