@@ -72,9 +72,9 @@ ffmpeg -loglevel error -f lavfi -i "testsrc=s=160x120:r=10:d=60" -c:v libvpx-vp9
 # film_page NAME CLIP [ELEMENT]: a page whose film at (10, 10) of the view
 # (160x120) plays and pauses on a click; a click at (230, 30) gives it the
 # whole screen, one at (330, 20) follows a link to a page with no film. A
-# second element, ELEMENT (a muted advertisement loop, say), is at (10, 140)
+# second element, ELEMENT (a muted advertisement loop, say), is at (200, 60)
 # when given. The page reports each change of the film's state.
-AD_AT='style="position:absolute;left:10px;top:140px;width:160px;height:120px;border:0"'
+AD_AT='style="position:absolute;left:200px;top:60px;width:160px;height:120px;border:0"'
 film_page() {
   local other=${3:-}
   cat <<PAGE
@@ -119,7 +119,7 @@ film_reported() { pages_reports | grep -q "page=$1&ev=$2"; }
 click_film() { click_view 60 60; }
 click_fullscreen() { click_view 230 30; }
 click_leave() { click_view 335 25; }
-click_other_video() { click_view 60 190; }
+click_other_video() { click_view 280 100; }
 
 # --- the desktop's services -------------------------------------------------------
 
