@@ -21,20 +21,6 @@ OUR_REASON=正在播放影片
 # (the checks on it wait this long and 3 s more).
 readonly SAVER_SECONDS=2
 
-# known_breakage REASON COMMAND...: a check the program does not meet yet, for
-# the reason given: the case passes saying "TODO known breakage" while the
-# check fails, and says when it passes (git's test_expect_failure).
-known_breakage() {
-  local reason=$1
-  shift
-  E2E_WHY=""
-  if "$@"; then
-    note "TODO known breakage vanished"
-  else
-    note "TODO known breakage: $reason${E2E_WHY:+ ($E2E_WHY)}"
-  fi
-}
-
 # check COMMAND...: the command succeeds, else the case fails with its reason
 # (from `why`).
 check() {
@@ -53,14 +39,14 @@ ffmpeg -loglevel error -f lavfi -i "testsrc=s=160x120:r=10:d=4" -f lavfi -i "sin
 ffmpeg -loglevel error -f lavfi -i "testsrc=s=160x120:r=10:d=60" -c:v libvpx-vp9 \
   -pix_fmt yuv420p "$PAGES_DIR/silent.webm" || fail "ffmpeg: silent"
 
-# film_page NAME CLIP [ATTRIBUTES]: a page whose film at (10, 10) of the view
+# film_page NAME CLIP [ELEMENT]: a page whose film at (10, 10) of the view
 # (160x120) plays and pauses on a click; a click at (230, 30) gives it the
 # whole screen, one at (330, 20) follows a link to a page with no film. A
-# second video, ATTRIBUTES's (a muted advertisement loop, say), plays at
-# (10, 140) when given. The page reports each change of the film's state.
+# second element, ELEMENT (a muted advertisement loop, say), is at (200, 60)
+# when given. The page reports each change of the film's state.
+AD_AT='style="position:absolute;left:200px;top:60px;width:160px;height:120px;border:0"'
 film_page() {
-  local other=""
-  [ -z "${3:-}" ] || other="<video $3 style=\"position:absolute;left:10px;top:140px;width:160px;height:120px\"></video>"
+  local other=${3:-}
   cat <<PAGE
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>$1</title>
 <script>
@@ -80,8 +66,14 @@ PAGE
 }
 film_page film film >"$PAGES_DIR/film.html"
 film_page short short >"$PAGES_DIR/short.html"
-film_page muted film 'src="/film.webm" muted loop autoplay' >"$PAGES_DIR/muted.html"
-film_page silent film 'src="/silent.webm" loop autoplay' >"$PAGES_DIR/silent.html"
+# The advertisement loop: muted; a click unmutes it, the next mutes it again.
+MUTED_LOOP='src="/film.webm" muted loop autoplay onclick="this.muted = !this.muted"'
+film_page muted film "<video $MUTED_LOOP $AD_AT></video>" >"$PAGES_DIR/muted.html"
+film_page silent film "<video src=\"/silent.webm\" loop autoplay $AD_AT></video>" >"$PAGES_DIR/silent.html"
+# ... and in a frame of another site, where advertisements live.
+film_page framed film "<iframe src=\"http://ads.other.example/advert\" $AD_AT></iframe>" >"$PAGES_DIR/framed.html"
+echo "<!DOCTYPE html><body style=\"margin:0\"><video $MUTED_LOOP style=\"width:160px;height:120px\"></video>" \
+  >"$PAGES_DIR/advert.html"
 # A page whose link opens a window of its own with the film.
 cat >"$PAGES_DIR/opener.html" <<'PAGE'
 <!DOCTYPE html><html><head><meta charset="utf-8"><title>opener</title></head><body style="margin:0">
@@ -97,7 +89,7 @@ film_reported() { pages_reports | grep -q "page=$1&ev=$2"; }
 click_film() { click_view 60 60; }
 click_fullscreen() { click_view 230 30; }
 click_leave() { click_view 335 25; }
-click_other_video() { click_view 60 190; }
+click_other_video() { click_view 280 100; }
 
 # --- the desktop's services -------------------------------------------------------
 
@@ -312,7 +304,8 @@ short_film_held() {
 }
 e2e_case "a short film is held while it plays, and let go at its end" short_film_held
 
-# A muted advertisement loop, a silent video: nothing held while they play,
+# A muted advertisement loop (in the page, in another site's frame), a silent
+# video: nothing held while they play (the loop until the person unmutes it),
 # watched as long as the film beside them then takes to be held (its
 # positive control).
 video_holds_nothing() { # KIND
@@ -320,19 +313,20 @@ video_holds_nothing() { # KIND
   search "$kind"
   wait_until 20 logged "/film.webm" || true
   sleep 3
-  if [ "$kind" = muted ]; then
-    known_breakage "the engine says a view plays sound (is-playing-audio) for a muted video with a sound track" \
-      holds_for 6 nothing_held
-  else
-    expect_unchanged_for 6 nothing_held
+  expect_unchanged_for 6 nothing_held
+  if [ "$kind" != silent ]; then
+    click_other_video
+    check wait_until 6 held_by portal
+    click_other_video
+    check wait_until 6 ours_let_go
   fi
   click_film
   check wait_until 6 held_by portal
   click_film
   wait_until 10 ours_let_go || true
 }
-for kind in muted silent; do
-  e2e_case "a $kind video playing holds nothing, while the film with sound beside it is held in as long" \
+for kind in muted framed silent; do
+  e2e_case "a $kind video playing holds nothing (a loop until the person unmutes it), while the film with sound beside it is held in as long" \
     video_holds_nothing "$kind"
 done
 
