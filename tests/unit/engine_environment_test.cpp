@@ -43,11 +43,12 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     ASSERT_NE(device, nullptr);
     EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
     auto set_here = rt::engine_environment_set_here();
-    EXPECT_EQ(std::vector<std::string>(set_here.begin(), set_here.end()),
-              (std::vector<std::string>{
-                  "WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX",
-                  "WEBKIT_GST_ENABLE_HLS_SUPPORT", "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS",
-                  "MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD", "PULSE_PROP_OVERRIDE_application.name"}));
+    EXPECT_EQ(
+        std::vector<std::string>(set_here.begin(), set_here.end()),
+        (std::vector<std::string>{
+            "WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX",
+            "WEBKIT_GST_ENABLE_HLS_SUPPORT", "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS",
+            "MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD", "PULSE_PROP_OVERRIDE_application.name"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,
