@@ -7,12 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 source "$E2E_LIB/media.bash"
 
-# (the library's XDG_RUNTIME_DIR is the script's own)
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
-  --load=module-null-sink --load=module-native-protocol-unix >"$E2E_TMP/pulse.out" 2>&1 &
-E2E_PIDS+=($!)
-server_up() { pactl info >/dev/null 2>&1; }
-wait_until 10 server_up || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
+start_sound_server
 
 # The program's streams on the server that are playing (not corked), named
 # as the program (its name is what the window's title starts with).

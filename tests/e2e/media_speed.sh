@@ -62,12 +62,7 @@ plays_at() {
     fail "$row: $hz Hz, not within $low-$high"
 }
 
-# (the library's XDG_RUNTIME_DIR is the script's own)
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
-  --load=module-null-sink --load=module-native-protocol-unix >"$E2E_TMP/pulse.out" 2>&1 &
-E2E_PIDS+=($!)
-server_up() { pactl info >/dev/null 2>&1; }
-wait_until 10 server_up || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
+start_sound_server
 
 mkdir -p "$SPEED_SITE"
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=320x180:rate=25:duration=30" \

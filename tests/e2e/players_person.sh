@@ -14,12 +14,6 @@ source "$E2E_LIB/player_person.bash"
 
 # --- sound ----------------------------------------------------------------------
 
-sound_server() {
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
-    --load=module-null-sink --load=module-native-protocol-unix >"$E2E_TMP/pulse.out" 2>&1 &
-  E2E_PIDS+=($!)
-  wait_until 10 eval 'pactl info >/dev/null 2>&1' || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
-}
 
 # The loudest sample on the null output over a second (0 to 32767).
 loudest_sample() {
@@ -167,7 +161,7 @@ measure_master_subtitles() { # ROW PLAYER: what the page has of the rendition
 }
 
 check_person() {
-  sound_server
+  start_sound_server
   # GStreamer's list of its plug-ins, made once in a fresh home: made by the
   # first film's web process, on a loaded machine it keeps the page from
   # answering longer than the program waits for a page.

@@ -93,10 +93,7 @@ click_other_video() { click_view 280 100; }
 
 # --- the desktop's services -------------------------------------------------------
 
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
-  --load=module-null-sink --load=module-native-protocol-unix >"$E2E_TMP/pulse.out" 2>&1 &
-E2E_PIDS+=($!)
-wait_until 10 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
+start_sound_server
 
 # session SERVICE... [--late SECONDS]: a session bus of its own (BUS) with the
 # stand-ins named (none: a bare X11 desktop's bus), recording into

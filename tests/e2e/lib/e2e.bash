@@ -859,6 +859,17 @@ copy_focused_text() {
 }
 clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ]; }
 
+# start_sound_server: a private PulseAudio server (in the script's own
+# XDG_RUNTIME_DIR) with a null output, whose monitor is what a person would
+# hear; the program's sound goes there.
+start_sound_server() {
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --disable-shm \
+    --load=module-null-sink --load=module-native-protocol-unix >"$E2E_TMP/pulse.out" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_until 10 sound_server_up || fail "the sound server did not start: $(cat "$E2E_TMP/pulse.out")"
+}
+sound_server_up() { pactl info >/dev/null 2>&1; }
+
 # The text the page in the web view shows: a click into the page, then
 # copy_focused_text. A page that gave no text within 5 s is not an empty page:
 # page_text then fails, saying so, and "does not show X" (page_lacks) is never
