@@ -12,6 +12,7 @@
 #include "runtime/web/engine/media/film_sound_watch.h"
 #include "runtime/web/engine/media/fullscreen.h"
 #include "runtime/web/engine/media/sound_after_click.h"
+#include "runtime/web/engine/media/whole_screen_compositing.h"
 #include "runtime/web/engine/page_safety/answer_time_limit.h"
 #include "runtime/web/engine/page_safety/crash_recovery.h"
 #include "runtime/web/engine/page_safety/failed_loads.h"
@@ -32,8 +33,9 @@ class ScreenAwake;
 //   load-changed:           asked address, crash recovery, answer time limit,
 //                           failed loads, download gate, page watch,
 //                           page load notices
-//   web-process-terminated: crash recovery, answer time limit, fullscreen,
-//                           page watch, film sound
+//   web-process-terminated: crash recovery, answer time limit, fullscreen
+//                           notices, whole-screen compositing, page watch,
+//                           film sound
 //   decide-policy:          answer time limit, download gate, sound after
 //                           click
 //
@@ -52,7 +54,8 @@ struct ControlViewWatchers {
           failed_loads(view),
           download_gate(view, downloads),
           sound_after_click(view, download_gate),
-          fullscreen(view, frames_in_shared_memory),
+          fullscreen(view),
+          whole_screen_compositing(view, frames_in_shared_memory),
           page_watch(view),
           page_loader(view, asked_address, page_watch),
           film_sound(view, screen),
@@ -69,6 +72,7 @@ struct ControlViewWatchers {
     // Asks the gate who started a navigation, so after it.
     SoundAfterClick sound_after_click;
     FullscreenNotices fullscreen;
+    WholeScreenCompositing whole_screen_compositing;
     PageWatch page_watch;
     // Loads a search despite a hung page, asking the page watch; no signals
     // of its own.
