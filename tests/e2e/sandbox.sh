@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Web content runs confined by bubblewrap, and a session with a search leaves
-# nothing behind in the user's folders: no cookies, cache or local storage.
+# nothing behind in the user's folders but the web data the program keeps
+# (cookies, cache, local storage) in folders of its own that only the user
+# may enter.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 
@@ -60,12 +62,28 @@ case_web_process_in_bwrap() {
   [ "$pid_levels" -ge 2 ] || fail "the web process shares the program's pid namespace"
 }
 
-# What the page stored stays in memory and goes with the program.
+# What the page stored is kept in the program's own web data folders, which
+# only the user may enter, and nowhere else in the home.
+sandbox_own_folders=(.cache/tavik-search/web .local/share/tavik-search/web)
+sandbox_outside_own_folders() { # the home's files but the web data folders and their parents
+  local own
+  (cd "$sandbox_home" && find . -mindepth 1 | sort) | while read -r path; do
+    for own in "${sandbox_own_folders[@]}"; do
+      [[ "./$own" == "$path" || "./$own" == "$path"/* || "$path" == "./$own"/* ]] && continue 2
+    done
+    echo "$path"
+  done
+}
 case_nothing_in_home() {
-  local left
+  local left own mode
   close_expecting_status 5 0
-  left=$(cd "$sandbox_home" && find . -mindepth 1 | sort)
-  [ -z "$left" ] || fail "files left in the fresh home: $left"
+  left=$(sandbox_outside_own_folders)
+  [ -z "$left" ] || fail "files left in the fresh home outside the web data folders: $left"
+  for own in "${sandbox_own_folders[@]}"; do
+    [ -d "$sandbox_home/$own" ] || continue
+    mode=$(stat -c %a "$sandbox_home/$own")
+    [ "$mode" = 700 ] || fail "$own may be entered by others: mode $mode"
+  done
 }
 
 # Where bwrap cannot run (here: replaced by a program that always fails),
@@ -83,6 +101,6 @@ case_without_bwrap() {
 
 e2e_program_for_cases start_as_fresh_user
 e2e_case "the web process runs inside bwrap" case_web_process_in_bwrap
-e2e_case "nothing is written to the user's folders" case_nothing_in_home
+e2e_case "nothing is written to the user's folders but the program's own web data, private to the user" case_nothing_in_home
 e2e_program_for_cases
 e2e_case "without a working bwrap pages run unconfined" case_without_bwrap

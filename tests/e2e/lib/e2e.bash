@@ -153,15 +153,20 @@ e2e_case_selected() {
   [[ "$1" == *$E2E_CASE* ]]
 }
 
+# e2e_case_numbered TITLE: the next case's number; false, with the case
+# reported as skipped, when E2E_CASE leaves it out.
+e2e_case_numbered() {
+  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
+  e2e_case_selected "$1" && return 0
+  echo "ok $E2E_CASE_NUMBER # skip $1"
+  return 1
+}
+
 # e2e_case TITLE FUNCTION [ARGS...]
 e2e_case() {
   local title=$1
   shift
-  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
-  if ! e2e_case_selected "$title"; then
-    echo "ok $E2E_CASE_NUMBER # skip $title"
-    return 0
-  fi
+  e2e_case_numbered "$title" || return 0
   e2e_case_run "$@"
   e2e_case_report "$E2E_CASE_STATUS" "$E2E_CASE_NUMBER" "$title"
 }
@@ -189,11 +194,7 @@ e2e_case_run() {
 e2e_known_breakage() {
   local title=$1 reason=$2
   shift 2
-  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
-  if ! e2e_case_selected "$title"; then
-    echo "ok $E2E_CASE_NUMBER # skip $title"
-    return 0
-  fi
+  e2e_case_numbered "$title" || return 0
   e2e_case_run "$@"
   if [ "$E2E_CASE_STATUS" = 0 ]; then
     E2E_CASES_PASSED=$((E2E_CASES_PASSED + 1))
@@ -239,11 +240,7 @@ E2E_BESIDE_CASES=()
 e2e_case_beside() {
   local title=$1
   shift
-  E2E_CASE_NUMBER=$((E2E_CASE_NUMBER + 1))
-  if ! e2e_case_selected "$title"; then
-    echo "ok $E2E_CASE_NUMBER # skip $title"
-    return 0
-  fi
+  e2e_case_numbered "$title" || return 0
   (
     set +e
     E2E_ERR_LEVEL=-1
