@@ -47,7 +47,7 @@ std::optional<std::string> prepare_private_folder(const std::filesystem::path& f
 // stays unreadable: the engine neither starts it anew nor keeps anything in
 // it again, so a damaged one is put aside before the engine starts.
 bool is_database(const std::filesystem::path& file) {
-    std::string_view name = file.filename().native();
+    const std::string name = file.filename().native();
     return name.ends_with(".sqlite") || name.ends_with(".sqlite3") || name.ends_with(".db");
 }
 
