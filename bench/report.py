@@ -341,12 +341,14 @@ def sync_section():
                "percentiles of those seconds; **runs**: each run's median; **pairs**: seconds paired "
                "(a flash the screen never showed is left out), and flashes seen a run. Goal: sound at "
                f"most {-SYNC_AHEAD_GOAL} ms ahead of the picture and at most {SYNC_BEHIND_GOAL} ms "
-               "behind it.")
+               "behind it. **tavik-search, sound not held**: the program with GStreamer's tracers "
+               "set empty by the person, so that the engine's players play the sound at its time, "
+               "as the engine does by itself.")
     out.append("")
     out.append("| mode | program | sound − picture (ms) | 10–90 % | runs | pairs (flashes a run) | goal met |")
     out.append("| --- | --- | --- | --- | --- | --- | --- |")
     for case, title in SYNC_CASES:
-        for program in PROGRAMS:
+        for program in ["tavik-search", "tavik-search, sound not held"] + PEERS:
             fails = len(values(program, f"{case}:failed"))
             found = [v - rig for v in values(program, f"{case}:sync_ms")]
             if not found and not fails:
