@@ -318,7 +318,10 @@ def run_medians(program, metric):
 def sync_section():
     out = [SYNC_HEADING, ""]
     out.append(f"Date: {now()}  ")
-    out.append(f"Machine: {machine()}  ")
+    load_start = median("machine", "sync:load_start")
+    out.append(f"Machine: {machine()}"
+               + (f"; load average (1 min) at the start: {load_start:.2f}" if load_start is not None else "")
+               + "  ")
     calibration = values("GStreamer", "calibration:sync_ms")
     rig = statistics.median(calibration) if calibration else 0.0
     out.append(f"Runs: {plays} of each program and mode, alternating; one Xvfb screen 1920x1080 with "
@@ -364,6 +367,16 @@ def sync_section():
             out.append(f"| {title} | {program}{note} | {middle:+.1f} | "
                        f"{percentile(found, 0.1):+.0f} to {percentile(found, 0.9):+.0f} | {runs_text} | "
                        f"{len(found)} ({flashes:.0f}) | {'yes' if met else '**no**'} |")
+    out.append("")
+    out.append("The engine's player hands each frame to the page at its time and plays each sample at "
+               "its time, but the frame reaches the screen only once the web process has painted the "
+               "page and the window has drawn it: in the window the plain way, on the whole screen "
+               "composited, in software on this machine. Without help the sound comes that much ahead "
+               "of the picture (the \"sound not held\" rows). The program holds the engine's sound "
+               "back 120 ms (a GStreamer tracer of its own that the web processes load, which sets "
+               "each player's audio-video offset: runtime/web/engine/media/sound_wait_plugin.cpp). "
+               "A frame the composited whole screen never showed has no flash; with a one-frame flash "
+               "that leaves fewer pairs there, not later ones.")
     return out
 
 
