@@ -33,12 +33,13 @@ constexpr std::array<std::string_view, 2> kDriversWithoutGpu{"vgem", "vkms"};
 
 // How much later than their time the engine's players play their sound: what
 // the picture takes to reach the screen after the engine's video sink hands a
-// frame over, measured from outside (bench/run --sections sync): some 60 ms in
-// the window, 100-200 ms on the whole screen composited in software, where
+// frame over, measured from outside (bench/run --sections sync): 40-60 ms in
+// the window, 100-180 ms on the whole screen composited in software, where
 // the sound came that far ahead of the picture. 120 ms puts both within what
 // people take for in step (at most 45 ms ahead, 125 ms behind) on such a
-// machine, and on one with a GPU, whose whole screen is quicker, the sound
-// stays under 125 ms behind.
+// machine. Where the whole screen is quicker (a GPU), the sound is later
+// than the picture by at most the wait less the frame's way to the screen,
+// which in this engine is never nil: under 125 ms.
 constexpr int kSoundWaitMs = 120;
 
 // The plug-in's tracer, which has the sound wait (sound_wait_plugin.cpp),

@@ -5,7 +5,7 @@
 //
 // Why: the engine's video sink hands each frame over at its time, but the
 // frame reaches the screen only after the web process has painted the page
-// and the window has drawn it, some 60 ms later in the window and 100-200 ms
+// and the window has drawn it, 40-60 ms later in the window and 100-180 ms
 // on the whole screen when a page is composited in software; the sound sink
 // plays each sample at its time. Without the wait the sound is that far ahead
 // of the picture (bench/results.md, "Sound with the picture"). The engine
