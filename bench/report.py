@@ -289,6 +289,97 @@ def soak_section():
     return out
 
 
+SYNC_HEADING = "## Sound with the picture"
+SYNC_CASES = [
+    ("sync.window", "in the maximised window (video box 1280×720)"),
+    ("sync.video", "on the whole screen through the `<video>` element"),
+    ("sync.box", "on the whole screen through the player's `<div>`"),
+]
+# Sound at most this far ahead of the picture (ms, negative) or behind it.
+SYNC_AHEAD_GOAL = -45
+SYNC_BEHIND_GOAL = 125
+
+
+def percentile(found, fraction):
+    ordered = sorted(found)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+def run_medians(program, metric):
+    """The median of each run's values, by run."""
+    by_round = {}
+    for line in open(samples_path, encoding="utf-8"):
+        name, round_, found, value = line.rstrip("\n").split("\t")
+        if name == program and found == metric:
+            by_round.setdefault(round_, []).append(float(value))
+    return [statistics.median(v) for v in by_round.values()]
+
+
+def sync_section():
+    out = [SYNC_HEADING, ""]
+    out.append(f"Date: {now()}  ")
+    load_start = median("machine", "sync:load_start")
+    out.append(f"Machine: {machine()}"
+               + (f"; load average (1 min) at the start: {load_start:.2f}" if load_start is not None else "")
+               + "  ")
+    calibration = values("GStreamer", "calibration:sync_ms")
+    rig = statistics.median(calibration) if calibration else 0.0
+    out.append(f"Runs: {plays} of each program and mode, alternating; one Xvfb screen 1920x1080 with "
+               "openbox; a private PulseAudio server with a null output; bench/serve.py as HTTP proxy; "
+               "a clip of black 1280x720 at 30 frames a second with one white frame and a 20 ms beep "
+               "of 1 kHz at each whole second (H.264 and AAC in MP4), its sound turned on by the "
+               "person's click.")
+    out.append("")
+    out.append("**sound − picture**: for each second of the clip, the time its beep was heard on the "
+               "null output's monitor less the time its flash was drawn on the screen (xprobe "
+               "flashes), in ms: positive when the sound comes after the picture. The rig's own "
+               "constant, measured on a plain GStreamer player (playbin, ximagesink and pulsesink: "
+               "sound and picture in step), is taken off: "
+               + (f"**{rig:+.1f} ms** (median of {len(calibration)} seconds, "
+                  f"{percentile(calibration, 0.1):+.1f} to {percentile(calibration, 0.9):+.1f} ms "
+                  f"from the 10th to the 90th percentile; per run "
+                  + ", ".join(f"{m:+.1f}" for m in run_medians("GStreamer", "calibration:sync_ms"))
+                  + ")." if calibration else "not measured (0 taken off)."))
+    out.append("Median over all paired seconds of all runs; **10–90 %**: the 10th and 90th "
+               "percentiles of those seconds; **runs**: each run's median; **pairs**: seconds paired "
+               "(a flash the screen never showed is left out), and flashes seen a run. Goal: sound at "
+               f"most {-SYNC_AHEAD_GOAL} ms ahead of the picture and at most {SYNC_BEHIND_GOAL} ms "
+               "behind it. **tavik-search, sound not held**: the program with GStreamer's tracers "
+               "set empty by the person, so that the engine's players play the sound at its time, "
+               "as the engine does by itself.")
+    out.append("")
+    out.append("| mode | program | sound − picture (ms) | 10–90 % | runs | pairs (flashes a run) | goal met |")
+    out.append("| --- | --- | --- | --- | --- | --- | --- |")
+    for case, title in SYNC_CASES:
+        for program in ["tavik-search", "tavik-search, sound not held"] + PEERS:
+            fails = len(values(program, f"{case}:failed"))
+            found = [v - rig for v in values(program, f"{case}:sync_ms")]
+            if not found and not fails:
+                continue
+            note = f" ({fails} failed)" if fails else ""
+            if not found:
+                out.append(f"| {title} | {program}{note} | – | – | – | – | **no** |")
+                continue
+            middle = statistics.median(found)
+            runs_text = ", ".join(f"{m - rig:+.0f}" for m in run_medians(program, f"{case}:sync_ms"))
+            flashes = median(program, f"{case}:flashes")
+            met = SYNC_AHEAD_GOAL <= middle <= SYNC_BEHIND_GOAL
+            out.append(f"| {title} | {program}{note} | {middle:+.1f} | "
+                       f"{percentile(found, 0.1):+.0f} to {percentile(found, 0.9):+.0f} | {runs_text} | "
+                       f"{len(found)} ({flashes:.0f}) | {'yes' if met else '**no**'} |")
+    out.append("")
+    out.append("The engine's player hands each frame to the page at its time and plays each sample at "
+               "its time, but the frame reaches the screen only once the web process has painted the "
+               "page and the window has drawn it: in the window the plain way, on the whole screen "
+               "composited, in software on this machine. Without help the sound comes that much ahead "
+               "of the picture (the \"sound not held\" rows). The program holds the engine's sound "
+               "back 120 ms (a GStreamer tracer of its own that the web processes load, which sets "
+               "each player's audio-video offset: runtime/web/engine/media/sound_wait_plugin.cpp). "
+               "A frame the composited whole screen never showed has no flash; with a one-frame flash "
+               "that leaves fewer pairs there, not later ones.")
+    return out
+
+
 def now():
     return datetime.datetime.now().astimezone().strftime('%Y-%m-%d %H:%M %Z')
 
@@ -308,7 +399,8 @@ def earlier_section(heading):
 page = ["# Benchmark results", ""]
 for name, heading, make in [("startup", STARTUP_HEADING, startup_section),
                             ("playback", PLAYBACK_HEADING, playback_section),
-                            ("soak", SOAK_HEADING, soak_section)]:
+                            ("soak", SOAK_HEADING, soak_section),
+                            ("sync", SYNC_HEADING, sync_section)]:
     section = make() if name in sections else earlier_section(heading)
     if section:
         page += section

@@ -21,12 +21,22 @@
 //       Drawing is noticed through the Damage extension on the root window;
 //       the pieces of one frame come within a few milliseconds, so a notice
 //       after a quiet spell of 4 ms starts a new frame.
+//   xprobe flashes SECONDS X Y W H
+//       watches the box (X, Y, W, H) of the screen and the sound server's
+//       default output for SECONDS and prints "flash T" each time the box
+//       turns white and "beep T" each time a tone starts after a silence,
+//       both on the one clock. The box is read on each Damage notice inside
+//       it, so T is when the X server drew it; the sound is read from the
+//       output's monitor in 5 ms pieces, each sample timed from the time of
+//       its read less the latency the server reports for it.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +51,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,7 +65,7 @@ long long now_us() {
 int usage() {
     std::fprintf(stderr,
                  "usage: xprobe now | launch [--name TITLE] -- CMD... | click X Y | pss PID |\n"
-                 "              updates SECONDS X Y W H\n");
+                 "              updates SECONDS X Y W H | flashes SECONDS X Y W H\n");
     return 2;
 }
 
@@ -278,6 +289,107 @@ int updates(int argc, char** argv) {
     return 0;
 }
 
+// A box is white when its mean brightness is past half, black before.
+constexpr int kWhiteBrightness = 128;
+
+bool box_is_white(Display* display, int left, int top, int width, int height) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, width, height,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    long long sum = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            sum += ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff);
+        }
+    }
+    XDestroyImage(image);
+    return sum / (3LL * width * height) >= kWhiteBrightness;
+}
+
+constexpr int kSoundRate = 48000;
+constexpr size_t kSoundPiece = kSoundRate / 200;  // 5 ms
+// A tone starts where a sample passes a fifth of full scale after at least
+// this long below it: the clip's beeps are a second apart and 20 ms long.
+constexpr int kToneLevel = 32767 / 5;
+constexpr long long kSilenceBeforeToneUs = 300000;
+
+void listen_for_tones(long long end) {
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kSoundRate, 1};
+    const pa_buffer_attr buffering{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+                                   static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
+                                   static_cast<uint32_t>(kSoundPiece * sizeof(int16_t))};
+    int error = 0;
+    pa_simple* source = pa_simple_new(nullptr, "xprobe", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
+                                      "flashes", &format, nullptr, &buffering, &error);
+    if (source == nullptr) {
+        std::fprintf(stderr, "xprobe: no sound server: %s\n", pa_strerror(error));
+        return;
+    }
+    std::vector<int16_t> piece(kSoundPiece);
+    long long last_loud = 0;
+    while (now_us() < end) {
+        if (pa_simple_read(source, piece.data(), piece.size() * sizeof(int16_t), &error) < 0) {
+            std::fprintf(stderr, "xprobe: sound read: %s\n", pa_strerror(error));
+            break;
+        }
+        const long long last_sample_at =
+            now_us() - static_cast<long long>(pa_simple_get_latency(source, &error));
+        for (size_t i = 0; i < piece.size(); ++i) {
+            if (std::abs(piece[i]) < kToneLevel) continue;
+            const long long at =
+                last_sample_at - static_cast<long long>(piece.size() - 1 - i) * 1000000 / kSoundRate;
+            if (at - last_loud > kSilenceBeforeToneUs) {
+                std::printf("beep %lld\n", at);
+                std::fflush(stdout);
+            }
+            last_loud = at;
+        }
+    }
+    pa_simple_free(source);
+}
+
+int flashes(int argc, char** argv) {
+    if (argc != 5) return usage();
+    const long long end = now_us() + std::atoll(argv[0]) * 1000000LL;
+    const int left = std::atoi(argv[1]), top = std::atoi(argv[2]);
+    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
+    Display* display = open_display();
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(display, &event_base, &error_base)) {
+        std::fprintf(stderr, "xprobe: no Damage extension\n");
+        return 1;
+    }
+    std::thread listener(listen_for_tones, end);
+    XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+    XSync(display, False);
+    bool white = box_is_white(display, left, top, width, height);
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    for (long long now = now_us(); now < end; now = now_us()) {
+        if (XPending(display) == 0) {
+            poll(&connection, 1, static_cast<int>((end - now) / 1000) + 1);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != event_base + XDamageNotify) continue;
+        const XRectangle& area = reinterpret_cast<XDamageNotifyEvent*>(&event)->area;
+        if (area.x >= left + width || area.y >= top + height || area.x + area.width <= left ||
+            area.y + area.height <= top) {
+            continue;
+        }
+        const bool now_white = box_is_white(display, left, top, width, height);
+        if (now_white && !white) {
+            std::printf("flash %lld\n", now);
+            std::fflush(stdout);
+        }
+        white = now_white;
+    }
+    listener.join();
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,5 +403,6 @@ int main(int argc, char** argv) {
     if (mode == "click") return click(argc - 2, argv + 2);
     if (mode == "pss") return pss(argc - 2, argv + 2);
     if (mode == "updates") return updates(argc - 2, argv + 2);
+    if (mode == "flashes") return flashes(argc - 2, argv + 2);
     return usage();
 }

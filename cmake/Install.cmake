@@ -12,6 +12,7 @@ include(GNUInstallDirs)
 
 install(TARGETS tavik-search RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tavik_web_engine LIBRARY DESTINATION ${TAVIK_ENGINE_MODULE_DIR})
+install(TARGETS tavik_sound_wait LIBRARY DESTINATION ${TAVIK_ENGINE_MODULE_DIR}/${TAVIK_SOUND_WAIT_FOLDER})
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tavik-search.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications

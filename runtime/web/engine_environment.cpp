@@ -4,8 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "runtime/process/program_folder.h"
+
+#ifndef TAVIK_ENGINE_MODULE_FOLDER
+#define TAVIK_ENGINE_MODULE_FOLDER "."
+#endif
+#ifndef TAVIK_SOUND_WAIT_FOLDER
+#define TAVIK_SOUND_WAIT_FOLDER "gstreamer"
+#endif
 
 namespace rt {
 namespace {
@@ -20,6 +30,34 @@ constexpr const char* kNoRenderNode = "/dev/null";
 // Kernel drivers that give a render node but no GPU: GL on them is Mesa's
 // software renderer, as with no render node at all.
 constexpr std::array<std::string_view, 2> kDriversWithoutGpu{"vgem", "vkms"};
+
+// How much later than their time the engine's players play their sound: what
+// the picture takes to reach the screen after the engine's video sink hands a
+// frame over, measured from outside (bench/run --sections sync): 40-60 ms in
+// the window, 100-180 ms on the whole screen composited in software, where
+// the sound came that far ahead of the picture. 120 ms puts both within what
+// people take for in step (at most 45 ms ahead, 125 ms behind) on such a
+// machine. Where the whole screen is quicker (a GPU), the sound is later
+// than the picture by at most the wait less the frame's way to the screen,
+// which in this engine is never nil: under 125 ms.
+constexpr int kSoundWaitMs = 120;
+
+// The plug-in's tracer, which has the sound wait (sound_wait_plugin.cpp),
+// and where GStreamer finds it; the engine's sandbox lets its web processes
+// read the folders GST_PLUGIN_PATH names. Both or neither: a person who has
+// set GStreamer's plug-in path or tracers of their own keeps them as they are.
+void add_sound_wait(std::vector<Variable>& variables) {
+    if (g_getenv("GST_PLUGIN_PATH") != nullptr || g_getenv("GST_PLUGIN_PATH_1_0") != nullptr ||
+        g_getenv("GST_TRACERS") != nullptr) {
+        return;
+    }
+    const std::optional<std::filesystem::path> program = program_folder();
+    if (!program) return;
+    const std::optional<std::filesystem::path> folder = engine_sound_wait_folder(*program);
+    if (!folder) return;
+    variables.push_back({"GST_PLUGIN_PATH", folder->string()});
+    variables.push_back({"GST_TRACERS", "taviksoundwait(ms=" + std::to_string(kSoundWaitMs) + ")"});
+}
 
 std::vector<Variable> engine_variables() {
     const std::string render_node = engine_render_node("/dev/dri");
@@ -80,6 +118,7 @@ std::vector<Variable> engine_variables() {
     variables.push_back({"PULSE_PROP_OVERRIDE_application.name", TAVIK_APP_NAME});
     const char* icon = g_get_prgname();
     if (icon != nullptr) variables.push_back({"PULSE_PROP_OVERRIDE_application.icon_name", icon});
+    add_sound_wait(variables);
     // Without a GPU the engine composites a page (a fullscreen <video>) with
     // the software GL renderer, reads it back and would hand it over as a
     // GPU buffer, which this process would first have to set up an EGL
@@ -124,6 +163,18 @@ bool engine_renders_on_gpu(const std::string& render_node,
     if (unreadable) return false;
     return std::ranges::find(kDriversWithoutGpu, driver.filename().string()) ==
            kDriversWithoutGpu.end();
+}
+
+std::optional<std::filesystem::path> engine_sound_wait_folder(
+    const std::filesystem::path& program_folder) {
+    const std::array candidates{
+        program_folder / TAVIK_SOUND_WAIT_FOLDER,
+        program_folder / TAVIK_ENGINE_MODULE_FOLDER / TAVIK_SOUND_WAIT_FOLDER};
+    std::error_code error;
+    for (const std::filesystem::path& candidate : candidates) {
+        if (std::filesystem::is_directory(candidate, error)) return candidate.lexically_normal();
+    }
+    return std::nullopt;
 }
 
 void set_engine_environment() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,5 +31,12 @@ std::string engine_render_node(const std::filesystem::path& device_folder);
 // them, where GL is the software renderer.
 bool engine_renders_on_gpu(const std::string& render_node,
                            const std::filesystem::path& drm_class_folder);
+
+// The folder of the GStreamer plug-in the engine's web processes load (the
+// sound that waits for the picture), for the program in program_folder:
+// beside it in the build folder, in the engine module's folder once
+// installed; none where neither is there.
+std::optional<std::filesystem::path> engine_sound_wait_folder(
+    const std::filesystem::path& program_folder);
 
 }  // namespace rt

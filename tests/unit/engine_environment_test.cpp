@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,34 @@ TEST(EngineEnvironment, RendersOnTheGpuOnlyWhereAGpuDriverHasTheNode) {
             << each.render_node << " " << each.driver;
     }
     std::filesystem::remove_all(drm);
+}
+
+// The engine's GStreamer plug-in folder, as the program finds it: beside it
+// in the build folder, in the engine module's folder once installed, the
+// build's first where both are there, none where neither is.
+TEST(EngineEnvironment, SoundWaitPlugInFolderIsTheBuildsOrTheInstalledOne) {
+    const auto program = std::filesystem::path(testing::TempDir()) / "tavik-prefix" / "bin";
+    const auto built = program / TAVIK_SOUND_WAIT_FOLDER;
+    const auto installed =
+        (program / TAVIK_ENGINE_MODULE_FOLDER / TAVIK_SOUND_WAIT_FOLDER).lexically_normal();
+    struct Case {
+        std::vector<std::filesystem::path> folders;
+        std::optional<std::filesystem::path> expected;
+    };
+    const std::vector<Case> cases{
+        {{built}, built},
+        {{installed}, installed},
+        {{built, installed}, built},
+        {{}, std::nullopt},
+    };
+    for (const Case& each : cases) {
+        std::filesystem::remove_all(program.parent_path());
+        std::filesystem::create_directories(program);
+        for (const auto& folder : each.folders) std::filesystem::create_directories(folder);
+        EXPECT_EQ(rt::engine_sound_wait_folder(program), each.expected)
+            << each.folders.size() << " folders";
+    }
+    std::filesystem::remove_all(program.parent_path());
 }
 
 }  // namespace
