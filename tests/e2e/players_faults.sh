@@ -45,6 +45,7 @@ faults_row() {
   if [ "$expected" = error ]; then
     wait_until "$within" faults_error_shown "$row" ||
       fail "$row shows no error: the film got to $(faults_furthest "$row") s: $(players_last "$row")"
+    faults_met || fail "$row shows an error without meeting the fault: $(players_last "$row")"
     note "$row: its player shows its error after $((SECONDS - started)) s, at $(faults_furthest "$row") s of the film"
     return 0
   fi
@@ -57,8 +58,11 @@ faults_row() {
     fi
     sleep 0.3
   done
+  faults_met || fail "$row plays on, but its film never met the fault: no request of the piece"
   note "$row plays on to ${FAULTS_PLAYED_TO} s in $((SECONDS - started)) s"
 }
+# The site has marked the fault's first request (player_answers.pl).
+faults_met() { [ -e "$PLAYERS_SITE/faults/piece" ] || [ -e "$PLAYERS_SITE/faults/film" ]; }
 
 # faults_table ROWS...: each "ROW PLAYER SOURCE FAULT WITHIN EXPECTED" a case
 # on the one program; EXPECTED "engine" is a row the engine's own player does
