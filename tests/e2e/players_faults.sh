@@ -89,16 +89,19 @@ MP4=clip.mp4
 # (docs/architecture.md, "A film's network failing", has the measurements).
 declare -A FAULTS_ENGINE_REASON=(
   [503for10/$HLS]="GStreamer 1.22's hlsdemux ends the stream at the fourth failed try of a segment, some 3 s after the first"
-  [playlist503/$HLS]="the engine's HLS gives up at the playlist's first failed answer"
+  [playlist503/$HLS]="the engine's HLS gives up at the playlist's first failed answer, where hls.js asks again"
+  [offline30/$HLS]="the engine's HLS ends the stream some 3 s into the outage, where video.js's own HLS (in Chromium) waits it out"
   [cut/$MP4]="the engine's web source does not resume an MP4 download cut short: the film stands still without an error"
 )
 
 players_start
-# What no player goes on from: a segment lost for good (hls.js does not try a
-# 4xx again), a network gone (hls.js tries an unanswered request again only
-# while the browser says it is offline) and, for the MP4, whose one request is
-# the piece, a first request that fails (an element does not try its source's
-# answer again): the page's player shows its error.
+# What the player's other path does not go on from either shows its error: a
+# segment lost for good (hls.js does not ask for a 4xx again, video.js's own
+# stands still at it), a network gone for hls.js (it asks again after an
+# unanswered request only while the browser says it is offline; DPlayer's
+# other path is hls.js, a plain <video>'s none) and, for the MP4, whose one
+# request is the piece, a first request that fails (no element asks for its
+# source's failed answer again).
 # row                  player   source  fault        within  expected
 faults_table \
   "hlsjs_once503       hlsjs    $HLS    once503      30      plays" \
@@ -120,7 +123,7 @@ faults_table \
   "videojs_cut         videojs  $HLS    cut          30      plays" \
   "videojs_held12      videojs  $HLS    held12       40      plays" \
   "videojs_lost        videojs  $HLS    lost         30      error" \
-  "videojs_offline30   videojs  $HLS    offline30    40      error" \
+  "videojs_offline30   videojs  $HLS    offline30    40      engine" \
   "videojs_playlist503 videojs  $HLS    playlist503  20      engine" \
   "video_once503       video    $HLS    once503      30      plays" \
   "video_503for10      video    $HLS    503for10     40      engine" \
