@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 source "$E2E_LIB/players.bash"
 
-# Where the film must get to: two segments past the faulted piece.
+# Where the film must get to: a whole segment past the faulted piece (6-8 s).
 FAULTS_PLAYED_TO=10
 
 # The row's reports show the film at FAULTS_PLAYED_TO or later with no error.
