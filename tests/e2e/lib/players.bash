@@ -139,11 +139,19 @@ players_fullscreen() {
   vw=$(players_field "$row" vw) vh=$(players_field "$row" vh)
   read -r x y < <(client_to_screen "$E2E_WIN" 240 355) # the strip, 40 px below the view's top
   xdotool mousemove "$x" "$y" click 1
-  # A click the page never had (it counts them) is clicked again, as a
-  # person would; a click it had must give the whole screen.
-  if ! wait_until 5 players_page_has "$row" 1 "$sw" "$sh" && [ "$(players_field "$row" clicks)" = 0 ]; then
-    note "$row: the page had no click on its strip; once more"
-    xdotool mousemove "$x" "$y" click 1
+  # A click the page never had (it counts them), or one whose request the
+  # engine refused (the page counts its fullscreenerror events; seen once in
+  # a loaded run, right after the row before gave the whole screen back), is
+  # clicked again, as a person would; the second click must give the whole
+  # screen.
+  if ! wait_until 5 players_page_has "$row" 1 "$sw" "$sh"; then
+    if [ "$(players_field "$row" clicks)" = 0 ]; then
+      note "$row: the page had no click on its strip; once more"
+      xdotool mousemove "$x" "$y" click 1
+    elif [ "$(players_field "$row" fserr)" != 0 ]; then
+      note "$row: the engine refused the page's request for the whole screen; once more"
+      xdotool mousemove "$x" "$y" click 1
+    fi
   fi
   wait_until 15 players_page_has "$row" 1 "$sw" "$sh" || fail "$row: no whole screen: $E2E_WHY"
   local deadline=$((SECONDS + 15))
