@@ -12,7 +12,7 @@ case_hardened() {
   command -v readelf >/dev/null && command -v objdump >/dev/null ||
     fail "readelf and objdump are missing (binutils, which tools/install-deps brings with g++)"
   report=$(python3 "$E2E_LIB/hardening_check.py" \
-    "$E2E_BINARY" "$E2E_BUILD_DIR/tavik-web-engine.so") || fail "not hardened: $report"
+    "$E2E_BINARY" "$E2E_BUILD_DIR/tavik-web-engine.so" "$E2E_BUILD_DIR/gstreamer/libtaviksoundwait.so") || fail "not hardened: $report"
   while read -r line; do note "$line"; done <<<"$report"
 }
 e2e_case "the program and its engine module are built hardened" case_hardened

@@ -17,7 +17,11 @@ ICON_SIZES=(16x16 32x32 48x48 128x128)
 # Every file an installation holds, relative to its prefix.
 expected_files() {
   echo bin/tavik-search
-  echo "$(awk -F= '/^TAVIK_ENGINE_MODULE_DIR:/ { print $2 }' "$E2E_BUILD_DIR/CMakeCache.txt")/tavik-web-engine.so"
+  local module_dir
+  module_dir=$(awk -F= '/^TAVIK_ENGINE_MODULE_DIR:/ { print $2 }' "$E2E_BUILD_DIR/CMakeCache.txt")
+  echo "$module_dir/tavik-web-engine.so"
+  # (the GStreamer plug-in the engine's web processes load)
+  echo "$module_dir/gstreamer/libtaviksoundwait.so"
   echo "share/applications/$APP_ID.desktop"
   echo share/man/man1/tavik-search.1.gz
   echo share/doc/tavik-search/copyright
@@ -225,7 +229,8 @@ check_package_hardened() {
   local root="$E2E_TMP/deb/root" report line
   dpkg-deb -x "$1" "$root" || fail "dpkg-deb -x cannot unpack $1"
   report=$(python3 "$E2E_LIB/hardening_check.py" "$root/usr/bin/tavik-search" \
-    "$root/usr/$(expected_files | grep 'tavik-web-engine\.so$')") || fail "the .deb's files are not hardened: $report"
+    "$root/usr/$(expected_files | grep 'tavik-web-engine\.so$')" \
+    "$root/usr/$(expected_files | grep 'libtaviksoundwait\.so$')") || fail "the .deb's files are not hardened: $report"
   while read -r line; do note "${line/$root/}"; done <<<"$report"
 }
 e2e_dispatch "$@"

@@ -11,7 +11,8 @@ when any file lacks one.
   PIE                     executables: ELF type DYN with the PIE flag
   full RELRO              a GNU_RELRO segment and BIND_NOW
   stack protector         the file calls __stack_chk_fail
-  _FORTIFY_SOURCE         the file calls checked __*_chk functions
+  _FORTIFY_SOURCE         the file calls checked __*_chk functions, or calls
+                          none of the functions that have a checked form
   control-flow (x86-64)   every place in the file's code that an indirect call
                           or jump may reach (an address the file stores for
                           relocation, an exported function) begins with endbr64
@@ -25,6 +26,20 @@ linked on Debian 12 carries the mark.
 import re
 import subprocess
 import sys
+
+
+# The C library's functions that _FORTIFY_SOURCE replaces by a checked
+# __NAME_chk where it can see a buffer's size. A file that calls none of them
+# has nothing to fortify; one that calls only these, unchecked, was built
+# without it.
+FORTIFIABLE = frozenset(
+    "memcpy memmove mempcpy memset strcpy stpcpy strncpy stpncpy strcat strncat "
+    "sprintf snprintf vsprintf vsnprintf printf fprintf vprintf vfprintf dprintf vdprintf "
+    "asprintf vasprintf syslog vsyslog read pread pread64 recv recvfrom readlink readlinkat "
+    "getcwd getwd gets fgets fgets_unlocked fread fread_unlocked realpath confstr getgroups "
+    "gethostname getdomainname ttyname_r getlogin_r ptsname_r wcscpy wcsncpy wcscat wcsncat "
+    "wmemcpy wmemmove wmemset mbstowcs wcstombs mbsrtowcs wcsrtombs wctomb poll ppoll "
+    "longjmp siglongjmp explicit_bzero".split())
 
 
 def tool(*args):
@@ -104,11 +119,14 @@ def check(path):
         faults.append("no stack protector: __stack_chk_fail is never called")
     checked = sorted(name for name in called
                      if re.fullmatch(r"__\w+_chk", name) and name != "__stack_chk_fail")
+    unchecked = sorted(called & FORTIFIABLE)
     if checked:
         more = ", ..." if len(checked) > 4 else ""
         found.append(f"fortified ({', '.join(checked[:4])}{more})")
+    elif unchecked:
+        faults.append(f"not fortified: {', '.join(unchecked[:4])} called, no checked __*_chk function")
     else:
-        faults.append("not fortified: no checked __*_chk function is called")
+        found.append("nothing to fortify (no C library function with a checked form is called)")
     if re.search(r"Machine:\s+Advanced Micro Devices X86-64", header):
         targets, missing = landing_pad_faults(path)
         if missing:
