@@ -35,9 +35,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,21 +252,29 @@ int pss(int argc, char** argv) {
 
 constexpr long long kQuietBetweenFramesUs = 4000;
 
-int updates(int argc, char** argv) {
-    if (argc != 5) return usage();
-    const long long duration_us = std::atoll(argv[0]) * 1000000LL;
-    const int left = std::atoi(argv[1]), top = std::atoi(argv[2]);
-    const int right = left + std::atoi(argv[3]), bottom = top + std::atoi(argv[4]);
-    Display* display = open_display();
+// A box of the screen, in root window coordinates.
+struct ScreenBox {
+    int left, top, width, height;
+    bool meets(const XRectangle& area) const {
+        return area.x < left + width && area.y < top + height && area.x + area.width > left &&
+               area.y + area.height > top;
+    }
+};
+
+// Calls ON_DRAWN(now) each time the X server reports drawing that meets BOX,
+// until END (now_us() time); false, said on stderr, without the Damage
+// extension. BEFORE_WATCHING runs once the extension is found.
+template <typename OnDrawn, typename BeforeWatching>
+bool watch_drawing(Display* display, ScreenBox box, long long end, BeforeWatching before_watching,
+                   OnDrawn on_drawn) {
     int event_base = 0, error_base = 0;
     if (!XDamageQueryExtension(display, &event_base, &error_base)) {
         std::fprintf(stderr, "xprobe: no Damage extension\n");
-        return 1;
+        return false;
     }
+    before_watching();
     XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
     XSync(display, False);
-    const long long end = now_us() + duration_us;
-    long long frames = 0, last_notice = 0;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     for (long long now = now_us(); now < end; now = now_us()) {
         if (XPending(display) == 0) {
@@ -276,14 +284,25 @@ int updates(int argc, char** argv) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type != event_base + XDamageNotify) continue;
-        const XRectangle& area = reinterpret_cast<XDamageNotifyEvent*>(&event)->area;
-        if (area.x >= right || area.y >= bottom || area.x + area.width <= left ||
-            area.y + area.height <= top) {
-            continue;
-        }
-        if (now - last_notice > kQuietBetweenFramesUs) ++frames;
-        last_notice = now;
+        if (box.meets(reinterpret_cast<XDamageNotifyEvent*>(&event)->area)) on_drawn(now);
     }
+    return true;
+}
+
+int updates(int argc, char** argv) {
+    if (argc != 5) return usage();
+    const long long end = now_us() + std::atoll(argv[0]) * 1000000LL;
+    const ScreenBox box{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
+                        std::atoi(argv[4])};
+    Display* display = open_display();
+    long long frames = 0, last_notice = 0;
+    const bool watched = watch_drawing(
+        display, box, end, [] {},
+        [&](long long now) {
+            if (now - last_notice > kQuietBetweenFramesUs) ++frames;
+            last_notice = now;
+        });
+    if (!watched) return 1;
     std::printf("%lld\n", frames);
     XCloseDisplay(display);
     return 0;
@@ -337,8 +356,8 @@ void listen_for_tones(long long end) {
             now_us() - static_cast<long long>(pa_simple_get_latency(source, &error));
         for (size_t i = 0; i < piece.size(); ++i) {
             if (std::abs(piece[i]) < kToneLevel) continue;
-            const long long at =
-                last_sample_at - static_cast<long long>(piece.size() - 1 - i) * 1000000 / kSoundRate;
+            const long long at = last_sample_at - static_cast<long long>(piece.size() - 1 - i) *
+                                                      1000000 / kSoundRate;
             if (at - last_loud > kSilenceBeforeToneUs) {
                 std::printf("beep %lld\n", at);
                 std::fflush(stdout);
@@ -352,42 +371,29 @@ void listen_for_tones(long long end) {
 int flashes(int argc, char** argv) {
     if (argc != 5) return usage();
     const long long end = now_us() + std::atoll(argv[0]) * 1000000LL;
-    const int left = std::atoi(argv[1]), top = std::atoi(argv[2]);
-    const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
+    const ScreenBox box{std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
+                        std::atoi(argv[4])};
+    const auto box_white = [&](Display* display) {
+        return box_is_white(display, box.left, box.top, box.width, box.height);
+    };
     Display* display = open_display();
-    int event_base = 0, error_base = 0;
-    if (!XDamageQueryExtension(display, &event_base, &error_base)) {
-        std::fprintf(stderr, "xprobe: no Damage extension\n");
-        return 1;
-    }
-    std::thread listener(listen_for_tones, end);
-    XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
-    XSync(display, False);
-    bool white = box_is_white(display, left, top, width, height);
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    for (long long now = now_us(); now < end; now = now_us()) {
-        if (XPending(display) == 0) {
-            poll(&connection, 1, static_cast<int>((end - now) / 1000) + 1);
-            continue;
-        }
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type != event_base + XDamageNotify) continue;
-        const XRectangle& area = reinterpret_cast<XDamageNotifyEvent*>(&event)->area;
-        if (area.x >= left + width || area.y >= top + height || area.x + area.width <= left ||
-            area.y + area.height <= top) {
-            continue;
-        }
-        const bool now_white = box_is_white(display, left, top, width, height);
+    std::thread listener;
+    bool white = false;
+    const auto start_listening = [&] {
+        listener = std::thread(listen_for_tones, end);
+        white = box_white(display);
+    };
+    const bool watched = watch_drawing(display, box, end, start_listening, [&](long long now) {
+        const bool now_white = box_white(display);
         if (now_white && !white) {
             std::printf("flash %lld\n", now);
             std::fflush(stdout);
         }
         white = now_white;
-    }
-    listener.join();
+    });
+    if (listener.joinable()) listener.join();
     XCloseDisplay(display);
-    return 0;
+    return watched ? 0 : 1;
 }
 
 }  // namespace
