@@ -70,10 +70,23 @@ e2e_cleanup() {
     if [ -n "${E2E_KEEP_TMP:-}" ]; then
       echo "kept $E2E_TMP" >&2
     else
-      rm -rf "$E2E_TMP"
+      e2e_remove_tmp
     fi
   fi
   e2e_summary "$status"
+}
+# The engine's processes may outlive the program a moment and still write
+# their web data under the home as they go, so that one removal can find a
+# folder filled again behind it: it is tried again for up to 5 s, and a folder
+# left then is said, not counted as a failure of the script.
+e2e_remove_tmp() {
+  local tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$E2E_TMP" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  echo "could not remove $E2E_TMP" >&2
+  return 0
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
