@@ -144,14 +144,17 @@ players_fullscreen() {
   # a loaded run, right after the row before gave the whole screen back), is
   # clicked again, as a person would; the second click must give the whole
   # screen.
+  local missed=""
   if ! wait_until 5 players_page_has "$row" 1 "$sw" "$sh"; then
     if [ "$(players_field "$row" clicks)" = 0 ]; then
-      note "$row: the page had no click on its strip; once more"
-      xdotool mousemove "$x" "$y" click 1
+      missed="the page had no click on its strip"
     elif [ "$(players_field "$row" fserr)" != 0 ]; then
-      note "$row: the engine refused the page's request for the whole screen; once more"
-      xdotool mousemove "$x" "$y" click 1
+      missed="the engine refused the page's request for the whole screen"
     fi
+  fi
+  if [ -n "$missed" ]; then
+    note "$row: $missed; once more"
+    xdotool mousemove "$x" "$y" click 1
   fi
   wait_until 15 players_page_has "$row" 1 "$sw" "$sh" || fail "$row: no whole screen: $E2E_WHY"
   local deadline=$((SECONDS + 15))
