@@ -9,6 +9,16 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 source "$E2E_LIB/players.bash"
 
+# The script's argument, when given, is the first word of the rows to run
+# alone (hlsjs, dplayer, videojs, video, mp4): the table's parts run side by
+# side as tests of their own, since a row spends most of its time waiting
+# for its film and the fault.
+FAULTS_PART=${1:-}
+case $FAULTS_PART in
+  "" | hlsjs | dplayer | videojs | video | mp4) ;;
+  *) fail "no rows of '$FAULTS_PART': give hlsjs, dplayer, videojs, video or mp4" ;;
+esac
+
 # Where the film must get to: a whole segment past the faulted piece (6-8 s).
 FAULTS_PLAYED_TO=10
 
@@ -67,11 +77,12 @@ faults_met() { [ -e "$PLAYERS_SITE/faults/piece" ] || [ -e "$PLAYERS_SITE/faults
 # faults_table ROWS...: each "ROW PLAYER SOURCE FAULT WITHIN EXPECTED" a case
 # on the one program; EXPECTED "engine" is a row the engine's own player does
 # not meet yet (FAULTS_ENGINE_REASON says why): a row that expects "plays".
-# Then the search after the table.
+# Only the rows of FAULTS_PART when it is set. Then the search after the table.
 faults_table() {
   local line row player source fault within expected title
   for line in "$@"; do
     read -r row player source fault within expected <<<"$line"
+    [ -z "$FAULTS_PART" ] || [[ $row == "${FAULTS_PART}_"* ]] || continue
     title="$row: $player, $fault on the film's 7th second"
     if [ "$expected" = engine ]; then
       e2e_known_breakage "$title (plays)" "${FAULTS_ENGINE_REASON[$fault/$source]}" \
