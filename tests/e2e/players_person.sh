@@ -7,7 +7,7 @@
 # element), and stays off once switched off; subtitles through hls.js and
 # DPlayer's own option; a master playlist's subtitle rendition through the
 # engine's own HLS (a plain <video>, video.js and DPlayer, which hand it the
-# playlist), each cue at its time on the film.
+# playlist), each cue at its time on the film, with X-TIMESTAMP-MAP or not.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 source "$E2E_LIB/players.bash"
@@ -172,11 +172,11 @@ cue_timing() {
 }
 film_near_end() { awk -v t="$(subs_field "$1" t)" 'BEGIN { exit !(t > 12) }' || why "$(players_last "$1")"; }
 
-# engine_master_subtitles ROW PLAYER: the rendition of a master playlist the
-# engine plays itself shows as one track, its NAME and LANGUAGE, in the
-# picture, each cue while the film is at its seconds.
+# engine_master_subtitles ROW PLAYER [PLAYLIST]: the rendition of a master
+# playlist the engine plays itself shows as one track, its NAME and
+# LANGUAGE, in the picture, each cue while the film is at its seconds.
 engine_master_subtitles() {
-  subtitles "$1" "$2" hls-subs/master.m3u8
+  subtitles "$1" "$2" "hls-subs/${3:-master.m3u8}"
   wait_until 10 cues_on_screen || fail "the cue is not on the screen: $E2E_WHY"
   note "$1: $(cue_pixels) cue pixels"
   [ "$(subs_field "$1" modes)" = subtitles-showing ] || fail "not one showing track: $(players_last "$1")"
@@ -211,6 +211,8 @@ check_person() {
   e2e_case "DPlayer's own subtitle option shows" subtitles subs_dplayer dplayer clip.mp4
   e2e_case "the engine's own HLS: a master playlist's subtitle rendition shows, each cue at its time" \
     engine_master_subtitles subs_native video
+  e2e_case "... its cues placed by their X-TIMESTAMP-MAP, each at its time" \
+    engine_master_subtitles subs_mapped video mapped.m3u8
   e2e_case "video.js (the engine's HLS): the rendition shows, each cue at its time" \
     engine_master_subtitles subs_videojs videojs
   e2e_case "DPlayer (the engine's HLS): the rendition shows, each cue at its time" \
