@@ -5,8 +5,9 @@
 # beside it starts there, as the control); a `default` WebVTT track shows in
 # the window and on the whole screen (the player's container and the <video>
 # element), and stays off once switched off; subtitles through hls.js and
-# DPlayer's own option; the engine's own HLS (and video.js, which hands it
-# HLS) showing no rendition of a master playlist is measured and known.
+# DPlayer's own option; a master playlist's subtitle rendition through the
+# engine's own HLS (a plain <video>, video.js and DPlayer, which hand it the
+# playlist), each cue at its time on the film, with X-TIMESTAMP-MAP or not.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.bash"
 source "$E2E_LIB/players.bash"
@@ -151,13 +152,41 @@ master_subtitles() { # ROW PLAYER
   subtitles "$1" "$2" hls-subs/master.m3u8
   note "$1: $(players_last "$1")"
 }
-measure_master_subtitles() { # ROW PLAYER: what the page has of the rendition
-  person_subtitle_page "$PLAYERS_SITE" "$1" "$2" hls-subs/master.m3u8
-  search "$1"
-  wait_until 30 eval '[ "$(subs_field "$1" paused)" = 0 ]' || true
-  sleep 4
-  note "$1 ($2, the engine's own HLS): $(players_last "$1")"
-  subs_showing "$1"
+
+# The film's cue N (its seconds 2N-2 to 2N) on the engine's clock, which
+# starts at the first segment's first PCR: ffmpeg writes it 0.68 s before
+# the first PTS (the film runs to 16.72 s), and the cues from 0.024 s on.
+ENGINE_FIRST_CUE=0.70
+# cue_timing ROW: each report whose cue is not the film's at its time, within
+# 0.35 s (the engine moves its active cues a timeupdate, some 0.25 s, behind
+# its time), as "off: cue N at T"; then how many cues it saw, "seen N".
+cue_timing() {
+  awk -F'&' -v start="/report?row=$1&phase=subs" -v first="$ENGINE_FIRST_CUE" -v slack=0.35 '
+    index($0, start) != 1 { next }
+    { for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+    match(v["shown"], /^%E5%AD%97%E5%B9%95%20[0-9]+/) {
+      n = substr(v["shown"], 22, RLENGTH - 21) + 0; from = first + 2 * (n - 1); seen[n] = 1
+      if (v["t"] < from - slack || v["t"] > from + 2 + slack) print "off: cue " n " at " v["t"]
+    }
+    END { print "seen " length(seen) }' "$SERVICE_LOG"
+}
+film_near_end() { awk -v t="$(subs_field "$1" t)" 'BEGIN { exit !(t > 12) }' || why "$(players_last "$1")"; }
+
+# engine_master_subtitles ROW PLAYER [PLAYLIST]: the rendition of a master
+# playlist the engine plays itself shows as one track, its NAME and
+# LANGUAGE, in the picture, each cue while the film is at its seconds.
+engine_master_subtitles() {
+  subtitles "$1" "$2" "hls-subs/${3:-master.m3u8}"
+  wait_until 10 cues_on_screen || fail "the cue is not on the screen: $E2E_WHY"
+  note "$1: $(cue_pixels) cue pixels"
+  [ "$(subs_field "$1" modes)" = subtitles-showing ] || fail "not one showing track: $(players_last "$1")"
+  [ "$(subs_field "$1" track)" = subtitle_0%2Fzh ] || fail "not the rendition's name and language: $(players_last "$1")"
+  wait_until 20 film_near_end "$1" || fail "the film does not play on: $E2E_WHY"
+  local timing
+  timing=$(cue_timing "$1")
+  ! grep -q '^off' <<<"$timing" || fail "cues away from their time: $(grep '^off' <<<"$timing" | head -5)"
+  [ "${timing##*seen }" -ge 5 ] || fail "only ${timing##*seen } cues seen"
+  note "$1: ${timing##*seen } cues, each at its time; $(players_last "$1")"
 }
 
 check_person() {
@@ -180,10 +209,14 @@ check_person() {
   e2e_case "switched off, the track stays off" switched_off
   e2e_case "hls.js: a master playlist's subtitle rendition shows" master_subtitles subs_hlsjs hlsjs
   e2e_case "DPlayer's own subtitle option shows" subtitles subs_dplayer dplayer clip.mp4
-  e2e_known_breakage "the engine's own HLS: a master playlist's subtitle rendition shows" \
-    "the engine's HLS gives the page no track of the rendition" measure_master_subtitles subs_native video
-  e2e_known_breakage "video.js (the engine's HLS): a master playlist's subtitle rendition shows" \
-    "video.js takes the engine's HLS, which gives no track" measure_master_subtitles subs_videojs videojs
+  e2e_case "the engine's own HLS: a master playlist's subtitle rendition shows, each cue at its time" \
+    engine_master_subtitles subs_native video
+  e2e_case "... its cues placed by their X-TIMESTAMP-MAP, each at its time" \
+    engine_master_subtitles subs_mapped video mapped.m3u8
+  e2e_case "video.js (the engine's HLS): the rendition shows, each cue at its time" \
+    engine_master_subtitles subs_videojs videojs
+  e2e_case "DPlayer (the engine's HLS): the rendition shows, each cue at its time" \
+    engine_master_subtitles subs_dplayer_hls dplayer_hls
 }
 e2e_dispatch "$@"
 

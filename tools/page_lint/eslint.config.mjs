@@ -16,6 +16,9 @@ export default [
         window: "readonly",
         HTMLMediaElement: "readonly",
         WeakMap: "readonly",
+        URL: "readonly",
+        VTTCue: "readonly",
+        navigator: "readonly",
       },
     },
     rules: {

@@ -9,6 +9,7 @@
 #include "runtime/web/engine/media/default_subtitles.h"
 #include "runtime/web/engine/media/film_sound_watch.h"
 #include "runtime/web/engine/media/fullscreen.h"
+#include "runtime/web/engine/media/hls_subtitles.h"
 #include "runtime/web/engine/media/media_seek_guard.h"
 #include "runtime/web/engine/page_safety/message_page.h"
 
@@ -38,6 +39,7 @@ Engine::Engine(const WebEngineInputs& inputs)
     add_media_seek_guard(page_content);
     add_fullscreen_video_style(page_content);
     add_default_subtitles(page_content);
+    add_hls_subtitles(page_content);
     add_audible_media_report(page_content);
     GdkRGBA white{1, 1, 1, 1};
     webkit_web_view_set_background_color(view_, &white);

@@ -77,6 +77,9 @@ player_make_media() {
 #   subs/film.vtt            WebVTT, a cue every 2 s ("字幕 N") through the 16 s clips
 #   hls-subs/master.m3u8     HLS, H.264/AAC in MPEG-TS with a WebVTT subtitle rendition
 #                            (EXT-X-MEDIA TYPE=SUBTITLES, DEFAULT=YES, LANGUAGE="zh")
+#   hls-subs/mapped.m3u8     the same film, its rendition's cues a minute later with
+#                            X-TIMESTAMP-MAP=MPEGTS:<the film's first PTS>,LOCAL:00:01:00.000,
+#                            so each shows at the same moment as master.m3u8's
 #
 # player_make_subtitled_media FOLDER
 player_make_subtitled_media() {
@@ -94,5 +97,29 @@ player_make_subtitled_media() {
     -b:v 300k -g 50 -keyint_min 50 -sc_threshold 0 -c:a aac -b:a 48k -ac 2 -c:s webvtt \
     -f hls -hls_time 2 -hls_playlist_type vod \
     -var_stream_map 'v:0,a:0,s:0,sgroup:subs,language:zh,name:film,default:yes' \
-    -master_pl_name master.m3u8 -hls_segment_filename "$out/hls-subs/q%v-%d.ts" "$out/hls-subs/q%v.m3u8"
+    -master_pl_name master.m3u8 -hls_segment_filename "$out/hls-subs/q%v-%d.ts" "$out/hls-subs/q%v.m3u8" &&
+    player_map_subtitles "$out/hls-subs"
+}
+
+# player_map_subtitles FOLDER: mapped.m3u8 beside master.m3u8 (ffmpeg writes
+# its WebVTT segments without X-TIMESTAMP-MAP, their cues counted from the
+# film's first picture).
+player_map_subtitles() {
+  local out=$1 first_pts segment
+  first_pts=$(ffprobe -v error -show_entries stream=start_time -of csv=p=0 "$out/qfilm-0.ts" |
+    awk 'NF && (first == "" || $1 < first) { first = $1 } END { print first }') || return 1
+  [ -n "$first_pts" ] || return 1
+  sed 's/qfilm_vtt.m3u8/mapped_vtt.m3u8/' "$out/master.m3u8" >"$out/mapped.m3u8" &&
+    sed 's/^qfilm\([0-9]*\)\.vtt$/mapped\1.vtt/' "$out/qfilm_vtt.m3u8" >"$out/mapped_vtt.m3u8" || return 1
+  for segment in "$out"/qfilm[0-9]*.vtt; do
+    awk -v mpegts="$(awk -v s="$first_pts" 'BEGIN { printf "%d", s * 90000 + 0.5 }')" '
+      function later(time, parts, n) {
+        n = split(time, parts, ":")
+        time = (n == 3 ? parts[1] * 3600 : 0) + parts[n - 1] * 60 + parts[n] + 60
+        return sprintf("%02d:%02d:%06.3f", int(time / 3600), int(time / 60) % 60, time - int(time / 60) * 60)
+      }
+      NR == 1 { print; print "X-TIMESTAMP-MAP=MPEGTS:" mpegts ",LOCAL:00:01:00.000"; next }
+      $2 == "-->" { $1 = later($1); $3 = later($3) }
+      { print }' "$segment" >"${segment/qfilm/mapped}" || return 1
+  done
 }

@@ -4,10 +4,11 @@
 #
 # person_pages_install FOLDER: the link pages, the film page and subs.js.
 # person_subtitle_page FOLDER ROW PLAYER SOURCE [OFF_AFTER]: FOLDER/ROW.html,
-# a page of player_pages.bash's kind (or video_track: a plain <video> with a
-# `default` <track>, the strip giving its container the whole screen;
-# video_track_element: the same, giving the <video> element) whose film has
-# subtitles (subs/film.vtt, or SOURCE's own rendition), reported by subs.js.
+# a page of player_pages.bash's kind (or dplayer_hls: DPlayer without its own
+# subtitle option; video_track: a plain <video> with a `default` <track>, the
+# strip giving its container the whole screen; video_track_element: the same,
+# giving the <video> element) whose film has subtitles (subs/film.vtt, or
+# SOURCE's own rendition), reported by subs.js.
 
 person_pages_install() {
   local out=$1
@@ -57,20 +58,21 @@ setInterval(function () {
 </script></body></html>
 PAGE
   # What the page's <video> shows of its text tracks: each track's kind and
-  # mode, the text of the cue shown (or of DPlayer's own subtitle box), the
-  # element's time and whether the page has the whole screen. With OFF_AFTER
-  # set, once a cue has shown that long the page switches the track off as
-  # the native controls' menu does, then pauses and plays again: the track
-  # must stay off.
+  # mode, the showing one's label and language, the text of the cue shown (or
+  # of DPlayer's own subtitle box), the element's time and whether the page
+  # has the whole screen. With OFF_AFTER set, once a cue has shown that long
+  # the page switches the track off as the native controls' menu does, then
+  # pauses and plays again: the track must stay off.
   cat >"$out/subs.js" <<'SUBS'
 var subs = {shownSince: null, off: 0};
 subs.tick = function () {
   var video = document.querySelector('video');
   if (!video) return;
-  var modes = [], shown = '', i, track;
+  var modes = [], shown = '', showing = '', i, track;
   for (i = 0; i < video.textTracks.length; i++) {
     track = video.textTracks[i];
     modes.push(track.kind + '-' + track.mode);
+    if (track.mode === 'showing') showing = track.label + '/' + track.language;
     if (track.mode === 'showing' && track.activeCues && track.activeCues.length) shown = track.activeCues[0].text;
   }
   var own = document.querySelector('.dplayer-subtitle');
@@ -83,8 +85,8 @@ subs.tick = function () {
     video.play();
   }
   new Image().src = '/report?row=' + document.title + '&phase=subs&modes=' + modes.join(',') + '&shown=' +
-    encodeURIComponent(shown) + '&off=' + subs.off + '&t=' + video.currentTime.toFixed(2) + '&paused=' +
-    (video.paused ? 1 : 0) + '&fs=' + (document.fullscreenElement ? 1 : 0);
+    encodeURIComponent(shown) + '&track=' + encodeURIComponent(showing) + '&off=' + subs.off + '&t=' +
+    video.currentTime.toFixed(2) + '&paused=' + (video.paused ? 1 : 0) + '&fs=' + (document.fullscreenElement ? 1 : 0);
 };
 setInterval(subs.tick, 300);
 SUBS
@@ -122,6 +124,9 @@ watch.fullscreen = function () { dp.fullScreen.request('browser'); };
 </script>
 PAGE
       ;;
+    # (DPlayer as player_pages.bash sets it up, with no subtitle option: it
+    # hands the element the playlist)
+    dplayer_hls) printf '%s' "$PERSON_CUE_STYLE" && player_page_body dplayer "$source" ;;
     *) printf '%s' "$PERSON_CUE_STYLE" && player_page_body "$player" "$source" ;;
   esac
 }
