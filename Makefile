@@ -11,12 +11,12 @@ PRESET ?= default
 SANITIZE_PRESET ?= sanitize
 # Each end-to-end script brings a screen and folder of its own, and what
 # measures time is kept apart and ahead of the rest in processor priority
-# (tests/CMakeLists.txt), so four run side by side: measured, a script keeps
-# 0.2 to 0.8 of a processor busy (most of them under a half: they wait for
-# pages, films and faults), so that four keep two processors busy without
-# starving one. The sanitizer run holds no end-to-end script: its tests run
-# side by side too.
-TEST_JOBS ?= 4
+# (tests/CMakeLists.txt), so three run side by side. More do not make the run
+# shorter on two processors: measured, the scripts keep them busy (some 1,400
+# processor-seconds of theirs in a run of 900 s, beside the sanitizer build),
+# and four side by side only starved pages past their bounds. The sanitizer
+# run holds no end-to-end script: its tests run side by side too.
+TEST_JOBS ?= 3
 SANITIZER_TEST_JOBS ?= 3
 
 # A preset's build folder, as CMakePresets.json names it: build/ for the
