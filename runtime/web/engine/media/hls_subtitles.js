@@ -151,6 +151,12 @@
     return ((bytes[at] >> 1) & 7) * 1073741824 + bytes[at + 1] * 4194304 + (bytes[at + 2] >> 1) * 32768 +
       bytes[at + 3] * 128 + (bytes[at + 4] >> 1);
   }
+  // How far after the element's 0 the film's first picture comes (its first
+  // PTS past the PCR the engine's clock starts at): where ffmpeg's cues count
+  // from, and what the film's time is measured from in its segments.
+  function pictureLead(clock) {
+    return clock ? ticksBetween(clock.pcr, clock.pts) / CLOCK : 0;
+  }
   // b - a in 90 kHz ticks, across the 2^33 wrap.
   function ticksBetween(a, b) {
     var ticks = ((b - a) % WRAP + WRAP) % WRAP;
@@ -173,8 +179,8 @@
     if (map && clock) {
       var local = /LOCAL:([0-9:.]+)/.exec(map[1]), mpegts = /MPEGTS:(\d+)/.exec(map[1]);
       shift = ticksBetween(clock.pcr, mpegts ? Number(mpegts[1]) : 0) / CLOCK - (local ? seconds(local[1]) : 0);
-    } else if (clock) {
-      shift = ticksBetween(clock.pcr, clock.pts) / CLOCK;
+    } else {
+      shift = pictureLead(clock);
     }
     blocks.slice(1).forEach(function (block) {
       var lines = block.split('\n');
@@ -242,12 +248,12 @@
     track.mode = shownFirst(rendition) && !pageShowsSubtitles(element) && !given.shown ? 'showing' : 'disabled';
     if (track.mode === 'showing') given.shown = true;
     var fetched = new Set(), added = new Set(), fetching = false, quiet = false;
-    var lead = clock ? ticksBetween(clock.pcr, clock.pts) / CLOCK : 0;
+    var lead = pictureLead(clock);
     function wanted() {
       var now = element.currentTime - lead;
-      return segments.filter(function (segment) {
+      return segments.find(function (segment) {
         return !fetched.has(segment) && segment.end >= now - BEHIND_SECONDS && segment.start <= now + AHEAD_SECONDS;
-      })[0];
+      });
     }
     function fetchNext() {
       if (fetching || given.ended || quiet || track.mode === 'disabled') return;
