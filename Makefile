@@ -62,10 +62,10 @@ test: build
 	  nice -n 19 cmake --build --preset $(SANITIZE_PRESET); } >"$$sanitize_log" 2>&1 & \
 	sanitize_build=$$!; \
 	status=0; \
-	tools/with-display ctest --preset $(PRESET) -j$(TEST_JOBS) || status=$$?; \
+	tools/with-display tools/run-tests $(PRESET) $(TEST_JOBS) || status=$$?; \
 	if ! wait $$sanitize_build; then cat "$$sanitize_log"; rm -f "$$sanitize_log"; echo "the sanitizer build failed" >&2; exit 1; fi; \
 	rm -f "$$sanitize_log"; \
-	tools/with-display ctest --preset $(SANITIZE_PRESET) -j$(SANITIZER_TEST_JOBS) || status=$$?; \
+	tools/with-display tools/run-tests $(SANITIZE_PRESET) $(SANITIZER_TEST_JOBS) || status=$$?; \
 	exit $$status
 
 # The program against the sample search service, on this machine only.

@@ -19,7 +19,8 @@ source "$E2E_LIB/pages.bash"
 # element itself). Once it has it, a click on its left half gives it back and
 # one on its right half leaves for the page "gone", which looks the same. Once
 # the video plays, the page reports its fullscreen element and its viewport
-# (on every change and every 0.3 s) and the keys it gets. The video has a
+# (on every change and every 0.3 s), the keys it gets, each request for the
+# whole screen and each one refused. The video has a
 # background of its own, as players give theirs; while the <video> element
 # has the whole screen the page also reports whether that background is still
 # painted: the program leaves it out there (bg=none), as it would cost a
@@ -44,13 +45,16 @@ document.addEventListener('fullscreenchange', function () {
 });
 addEventListener('resize', function () { report(''); });
 addEventListener('keydown', function (e) { report('&key=' + e.key); });
+document.addEventListener('fullscreenerror', function () { report('&fserr=1'); });
 function playing() {
   if (!ticking) ticking = setInterval(function () { report(''); }, 300);
   report('');
 }
 function clicked(e) {
-  if (!document.fullscreenElement) document.getElementById('$2').requestFullscreen();
-  else if (e.clientX < innerWidth / 2) document.exitFullscreen();
+  if (!document.fullscreenElement) {
+    report('&asked=1');
+    document.getElementById('$2').requestFullscreen();
+  } else if (e.clientX < innerWidth / 2) document.exitFullscreen();
   else location.href = '/gone';
 }
 </script></head><body><div id="player" onclick="clicked(event)">
@@ -131,6 +135,28 @@ click_client() { # X Y
   xdotool mousemove "$x" "$y" click 1
 }
 
+# Since the page's REPORTS-th report: the page had no click on its player, or
+# the engine refused its request for the whole screen.
+whole_screen_missed_since() { # REPORTS
+  local since
+  since=$(pages_reports | tail -n +$(($1 + 1)))
+  if ! grep -q '&asked=1' <<<"$since"; then
+    echo "the page had no click on its player"
+  elif grep -q '&fserr=1' <<<"$since"; then
+    echo "the engine refused the page's request for the whole screen"
+  fi
+}
+
+# A click on the player gives ELEMENT the whole screen.
+player_click_gives_whole_screen() { # ELEMENT
+  local sw sh background="" asked_from
+  read -r sw sh < <(screen_size)
+  [ "$1" = video ] && background="&bg=none"
+  asked_from=$(pages_report_count)
+  click_for_whole_screen "click_client 100 90" "page_state_is page=$PAGES_PAGE&fs=$1&w=$sw&h=$sh$background" \
+    "whole_screen_missed_since $asked_from" || fail "$E2E_WHY"
+}
+
 # One way back, from a page that has just loaded with the view focused, after
 # the page's ELEMENT (player or video) had the whole screen.
 check_way_back() { # HOW PAGE_AFTER ELEMENT
@@ -140,10 +166,7 @@ check_way_back() { # HOW PAGE_AFTER ELEMENT
   read -r _ _ cw ch < <(client_geometry "$E2E_WIN")
   client_shot "$E2E_WIN" "$E2E_TMP/before.png"
 
-  local background=""
-  [ "$element" = video ] && background="&bg=none"
-  click_client 100 90 # the player
-  wait_until 15 page_state_is "page=$PAGES_PAGE&fs=$element&w=$sw&h=$sh$background" || fail "$E2E_WHY"
+  player_click_gives_whole_screen "$element"
   wait_until 5 eval '[[ "$(wm_state)" == *_NET_WM_STATE_FULLSCREEN* ]]' || fail "the window is not fullscreen: $(wm_state)"
   if [ "$element" = video ]; then
     # Each look takes two screenshots: waited for by the clock, not by tries.
@@ -216,16 +239,14 @@ check_page_dies() {
   pages_start
   start_program_via_proxy
   activate "$E2E_WIN"
-  local frame sw sh pid web_process=
+  local frame web_process=
   frame=$(frame_geometry "$E2E_WIN")
-  read -r sw sh < <(screen_size)
   search fs
   PAGES_PAGE=fs
   wait_until 15 eval '[ "$(pages_report_count)" -gt 0 ]' || fail "the video did not play"
   click_client 300 150
   client_shot "$E2E_WIN" "$E2E_TMP/before.png"
-  click_client 100 90
-  wait_until 15 page_state_is "page=fs&fs=player&w=$sw&h=$sh" || fail "$E2E_WHY"
+  player_click_gives_whole_screen player
   web_process=$(web_process) || fail "no web process"
   kill -9 "$web_process"
   wait_until 10 frame_is "$E2E_WIN" "$frame" || fail "after the page died the frame is $(frame_geometry "$E2E_WIN"), was $frame"

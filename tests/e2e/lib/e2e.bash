@@ -779,6 +779,25 @@ click_control() { click_at "$(control_x "$1")" "$(control_y "$1")"; }
 # click_view X Y: a click at a point of the page, relative to the web view.
 click_view() { click_at $(($(control_x view) + $1)) $(($(control_y view) + $2)); }
 
+# click_for_whole_screen CLICK HAS_IT MISSED: CLICK is the person's click
+# that asks the page for the whole screen, HAS_IT true once the page has it;
+# each a command line of words without spaces. A click the page never had,
+# or a request the engine refused (now and then it refuses the one right
+# after the page gave the screen back, on a loaded machine), is clicked again
+# once, as a person would: MISSED prints which of the two happened, or
+# nothing. Whatever else keeps the screen away is the case's failure.
+click_for_whole_screen() {
+  local click=$1 has_it=$2 missed=$3 reason
+  $click
+  wait_until 5 $has_it && return 0
+  reason=$($missed) || true
+  if [ -n "$reason" ]; then
+    note "$reason; once more"
+    $click
+  fi
+  wait_until 15 $has_it
+}
+
 # set_text TEXT: focuses the edit box and replaces its text. ASCII is typed;
 # anything else is pasted from the clipboard, which xdotool cannot type.
 set_text() {

@@ -122,6 +122,15 @@ players_page_has() { # ROW FS VW VH
     [ "$(players_field "$1" vh)" = "$4" ] || why "the page reports $(players_last "$1")"
 }
 
+# The page counts the clicks it had and its fullscreenerror events.
+players_missed_whole_screen() { # ROW
+  if [ "$(players_field "$1" clicks)" = 0 ]; then
+    echo "the page had no click on its strip"
+  elif [ "$(players_field "$1" fserr)" != 0 ]; then
+    echo "the engine refused the page's request for the whole screen"
+  fi
+}
+
 # players_fullscreen ROW: a click on the strip below the player asks the
 # player for the whole screen; its picture moves there; Esc gives the window
 # back as it was: frame, state, the top row of controls, the view's size.
@@ -138,25 +147,8 @@ players_fullscreen() {
   local vw vh
   vw=$(players_field "$row" vw) vh=$(players_field "$row" vh)
   read -r x y < <(client_to_screen "$E2E_WIN" 240 355) # the strip, 40 px below the view's top
-  xdotool mousemove "$x" "$y" click 1
-  # A click the page never had (it counts them), or one whose request the
-  # engine refused (the page counts its fullscreenerror events; seen once in
-  # a loaded run, right after the row before gave the whole screen back), is
-  # clicked again, as a person would; the second click must give the whole
-  # screen.
-  local missed=""
-  if ! wait_until 5 players_page_has "$row" 1 "$sw" "$sh"; then
-    if [ "$(players_field "$row" clicks)" = 0 ]; then
-      missed="the page had no click on its strip"
-    elif [ "$(players_field "$row" fserr)" != 0 ]; then
-      missed="the engine refused the page's request for the whole screen"
-    fi
-  fi
-  if [ -n "$missed" ]; then
-    note "$row: $missed; once more"
-    xdotool mousemove "$x" "$y" click 1
-  fi
-  wait_until 15 players_page_has "$row" 1 "$sw" "$sh" || fail "$row: no whole screen: $E2E_WHY"
+  click_for_whole_screen "xdotool mousemove $x $y click 1" "players_page_has $row 1 $sw $sh" \
+    "players_missed_whole_screen $row" || fail "$row: no whole screen: $E2E_WHY"
   local deadline=$((SECONDS + 15))
   until players_screen_moves; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$row in fullscreen: $E2E_WHY"
