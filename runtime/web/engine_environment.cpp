@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/process/program_folder.h"
+#include "runtime/web/web_process_memory.h"
 
 #ifndef TAVIK_ENGINE_MODULE_FOLDER
 #define TAVIK_ENGINE_MODULE_FOLDER "."
@@ -108,6 +109,18 @@ std::vector<Variable> engine_variables() {
         // nothing behind to drop is refused as over quota, which players
         // answer by buffering less ahead.
         {"MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD", "1800"},
+        // The JavaScript collector lets garbage pile up in proportion to the
+        // machine's memory: on a machine of several GiB, until the heap
+        // has doubled. A film fed through Media Source (hls.js) leaves its
+        // segments behind as garbage, 5 MB every two seconds at 20 Mbit/s,
+        // and the page's live heap (what is buffered, the player) is already
+        // a few hundred MiB: on the whole screen the web process climbed
+        // to the memory ceiling in two to three minutes of film. The web
+        // process has the ceiling's memory to live in, so the collector is
+        // told that much, and collects once the heap has grown by a half
+        // (a quarter past 512 MiB): same film, the tree stayed at 630-790
+        // MiB.
+        {"JSC_forceRAMSize", std::to_string(kMemoryCeilingMiB * 1024 * 1024)},
     };
     // The sound server names a stream and shows its icon by its client's
     // properties, which the engine's web process gives as its own program

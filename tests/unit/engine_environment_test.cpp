@@ -27,6 +27,7 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     unsetenv("PULSE_PROP_OVERRIDE_application.name");
     setenv("PULSE_PROP_OVERRIDE_application.icon_name", "persons-icon", 1);
     unsetenv("MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD");
+    unsetenv("JSC_forceRAMSize");
 
     rt::set_engine_environment();
     rt::set_engine_environment();  // a second call changes nothing
@@ -40,16 +41,18 @@ TEST(EngineEnvironment, SetsWhatIsUnsetAndLeavesThePersonsChoice) {
     ASSERT_NE(stream_name, nullptr);
     EXPECT_STRNE(stream_name, "");
     EXPECT_STREQ(std::getenv("PULSE_PROP_OVERRIDE_application.icon_name"), "persons-icon");
+    // The JavaScript engine reads a size in bytes: the web process's ceiling.
+    EXPECT_STREQ(std::getenv("JSC_forceRAMSize"), "1073741824");
     const char* device = std::getenv("WEBKIT_WEB_RENDER_DEVICE_FILE");
     ASSERT_NE(device, nullptr);
     EXPECT_NE(std::string(device), "");  // an empty value would make the engine ask GL
     auto set_here = rt::engine_environment_set_here();
-    EXPECT_EQ(
-        std::vector<std::string>(set_here.begin(), set_here.end()),
-        (std::vector<std::string>{
-            "WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX",
-            "WEBKIT_GST_ENABLE_HLS_SUPPORT", "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS",
-            "MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD", "PULSE_PROP_OVERRIDE_application.name"}));
+    EXPECT_EQ(std::vector<std::string>(set_here.begin(), set_here.end()),
+              (std::vector<std::string>{
+                  "WEBKIT_WEB_RENDER_DEVICE_FILE", "MESA_SHADER_CACHE_DISABLE", "MALLOC_ARENA_MAX",
+                  "WEBKIT_GST_ENABLE_HLS_SUPPORT", "WEBKIT_GST_ALLOW_PLAYBACK_OF_INVISIBLE_VIDEOS",
+                  "MSE_BUFFER_SAMPLES_EVICTION_THRESHOLD", "JSC_forceRAMSize",
+                  "PULSE_PROP_OVERRIDE_application.name"}));
 }
 
 // The device folder as machines have it: several GPUs, display-only cards,

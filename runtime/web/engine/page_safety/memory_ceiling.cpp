@@ -20,19 +20,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The limit on one web process's resident memory. The web process holds
-// about 170 MiB on the sample service's results pages, 240-280 MiB while its
-// play pages play their MP4, WebM and HLS clips, and 250 MiB on a heavy page of
-// 200 pictures with a 720p video playing. 1 GiB leaves such pages more than
-// three times their room, and still stops a page that keeps allocating long
-// before a desktop with a few GiB goes into swap.
-constexpr long kCeilingMiB = 1024;
-// The engine frees caches and garbage at a third and (more of them) at half
-// of it, and stops the process itself at the ceiling, looking every ten
-// seconds. A film fed through Media Source leaves garbage of its own size
-// behind (each segment fetched, taken apart and copied into the buffer): at
-// 20 Mbit/s, freed only at three quarters, the tree climbed to 870 MiB and
-// fell to 460 at each release. Each look reads the whole
+// The engine frees caches at a third and (more of them) at half of the
+// memory ceiling (kMemoryCeilingMiB), and stops the process itself at the
+// ceiling, looking every ten seconds. At half it only hints its JavaScript
+// collector that garbage may be waiting; at the ceiling it collects all of it
+// before it gives up. That last collection cannot stand in for an earlier
+// one: a film fed through Media Source at 20 Mbit/s, with the engine's
+// limit at three quarters, still held more than that after it and was
+// stopped at its 183rd second. What keeps a fed film's garbage down is the
+// collector's own pace, which the engine's environment sets
+// (web/engine_environment.cpp, JSC_forceRAMSize). Each look reads the whole
 // of /proc/self/smaps (some 2,000 mappings while a video plays, 10-15 ms of
 // the page's thread): looking once a second cost a resting results page
 // about 1 % of a processor. This process keeps the ceiling itself, below.

@@ -2,15 +2,9 @@
 
 #include <chrono>
 
-namespace rt {
+#include "runtime/web/web_process_memory.h"
 
-// The ceiling on one web process's resident memory. The web process holds
-// about 170 MiB on the sample service's results pages, 240-280 MiB while its
-// play pages play their MP4, WebM and HLS clips, and 250 MiB on a heavy page
-// of 200 pictures with a 720p video playing. 1 GiB leaves such pages more
-// than three times their room, and still stops a page that keeps allocating
-// long before a desktop with a few GiB goes into swap.
-inline constexpr long kMemoryCeilingMiB = 1024;
+namespace rt {
 
 // The longest time between two looks at the web processes' memory: the
 // first look comes after it.
