@@ -83,6 +83,32 @@ source.addEventListener('sourceopen', async function () {
 PAGE
 }
 
+# The page of the garbage case: it keeps 320 MB of array buffers alive (what
+# a film's buffers and its player hold) and throws 8 MB more away every 50 ms
+# for 20 s, as a player's fetched and copied segments are thrown away, at
+# several times a film's rate; reports as /report?row=garbage&state=..&made=..
+write_garbage_page() {
+  cat >"$FILM_SITE/garbage.html" <<'PAGE'
+<!DOCTYPE html><html><head><meta charset="utf-8"><title>garbage</title></head><body>
+<script>
+var MB = 1024 * 1024, live = [], made = 0, state = 'start';
+function touched(size) {
+  var bytes = new Uint8Array(size);
+  for (var i = 0; i < size; i += 4096) bytes[i] = 1;
+  return bytes;
+}
+setInterval(function () { new Image().src = '/report?row=garbage&state=' + state + '&made=' + made; }, 300);
+for (var i = 0; i < 40; i++) live.push(touched(8 * MB));
+state = 'throwing';
+var started = Date.now(), thrower = setInterval(function () {
+  if (Date.now() - started < 20000) { touched(8 * MB); made++; return; }
+  clearInterval(thrower);
+  state = 'done';
+}, 50);
+</script></body></html>
+PAGE
+}
+
 # fed_field FIELD: the field of the page's latest report.
 fed_field() { players_last fed | tr '&' '\n' | sed -n "s/^$1=//p"; }
 fed_finished() { [[ $(fed_field state) == done || $(fed_field state) == failed ]]; }
@@ -101,6 +127,38 @@ drops_what_was_played() {
     fail "the buffer holds $(fed_field start)-$(fed_field end)"
 }
 
+# The largest resident memory of the program's web processes, in MiB.
+web_resident_mib() {
+  local pid largest=0 resident
+  for pid in $(descendants "$E2E_PID"); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = WebKitWebProces ] || continue
+    resident=$(awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$pid/status" 2>/dev/null) || continue
+    [ "${resident:-0}" -le "$largest" ] || largest=$resident
+  done
+  echo "$largest"
+}
+garbage_field() { players_last garbage | tr '&' '\n' | sed -n "s/^$1=//p"; }
+
+# A page's garbage goes before it piles up: the collector lets the heap grow
+# by a half of what lives before it collects (the web process peaked at
+# 653-666 MiB), where one that lets it double first, paced by the memory of a
+# machine of several GiB, let it reach 892.
+garbage_goes() {
+  search garbage
+  wait_until 60 eval '[ "$(garbage_field state)" = throwing ]' || fail "the page did not start: $(players_last garbage)"
+  local peak=0 resident
+  while [ "$(garbage_field state)" = throwing ]; do
+    resident=$(web_resident_mib)
+    [ "$resident" -le "$peak" ] || peak=$resident
+    sleep 0.2
+  done
+  [ "$(garbage_field state)" = done ] || fail "the page stopped: $(players_last garbage)"
+  note "$(garbage_field made) buffers of 8 MB thrown away; the web process at most $peak MiB"
+  [ "$(garbage_field made)" -ge 200 ] || fail "the page threw only $(garbage_field made) buffers away"
+  [ "$peak" -le "$GARBAGE_MOST_MIB" ] || fail "the web process reached $peak MiB (at most $GARBAGE_MOST_MIB)"
+}
+GARBAGE_MOST_MIB=780
+
 keeps_what_lies_ahead() {
   awk -v end="$(fed_field end)" 'BEGIN { exit !(end >= 111.5) }' ||
     fail "the buffer ends at $(fed_field end)"
@@ -110,6 +168,7 @@ mkdir -p "$FILM_SITE"
 [ -f "$PLAYERS_MEDIA/made" ] || fail "no media in $PLAYERS_MEDIA: build first"
 cp -rs "$(cd "$PLAYERS_MEDIA" && pwd)/dash" "$FILM_SITE/" || fail "the media cannot be linked"
 write_page
+write_garbage_page
 start_service stand-in --keep-alive --log-as target \
   script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$FILM_SITE"
 start_program_via_proxy
@@ -120,3 +179,4 @@ e2e_case "a Media Source film fed faster than it plays plays on from where it wa
 e2e_case "what was played is dropped as more comes: the buffer holds at most 72 s (1,800 frames), from 30 s on" \
   drops_what_was_played
 e2e_case "what lies ahead is kept: the buffer reaches the last append's end (112 s)" keeps_what_lies_ahead
+e2e_case "a page's garbage goes before it piles up: 320 MB kept, 8 MB thrown away every 50 ms" garbage_goes

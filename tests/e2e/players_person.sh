@@ -159,7 +159,8 @@ master_subtitles() { # ROW PLAYER
 ENGINE_FIRST_CUE=0.70
 # cue_timing ROW: each report whose cue is not the film's at its time, within
 # 0.35 s (the engine moves its active cues a timeupdate, some 0.25 s, behind
-# its time), as "off: cue N at T"; then how many cues it saw, "seen N".
+# its time), as "off: cue N at T"; each cue missing between the first and the
+# last seen, as "missing: cue N"; then how many cues it saw, "seen N".
 cue_timing() {
   awk -F'&' -v start="/report?row=$1&phase=subs" -v first="$ENGINE_FIRST_CUE" -v slack=0.35 '
     index($0, start) != 1 { next }
@@ -168,15 +169,20 @@ cue_timing() {
       n = substr(v["shown"], 22, RLENGTH - 21) + 0; from = first + 2 * (n - 1); seen[n] = 1
       if (v["t"] < from - slack || v["t"] > from + 2 + slack) print "off: cue " n " at " v["t"]
     }
-    END { print "seen " length(seen) }' "$SERVICE_LOG"
+    END {
+      for (n in seen) { if (!low || n + 0 < low) low = n + 0; if (n + 0 > high) high = n + 0 }
+      for (n = low; n <= high; n++) if (!(n in seen)) print "missing: cue " n
+      print "seen " length(seen)
+    }' "$SERVICE_LOG"
 }
 film_near_end() { awk -v t="$(subs_field "$1" t)" 'BEGIN { exit !(t > 12) }' || why "$(players_last "$1")"; }
 
 # engine_master_subtitles ROW PLAYER [PLAYLIST]: the rendition of a master
-# playlist the engine plays itself shows as one track, its NAME and
-# LANGUAGE, in the picture, each cue while the film is at its seconds.
+# playlist (hls-subs/master.m3u8 unless given) the engine plays itself shows
+# as one track, its NAME and LANGUAGE, in the picture, each cue while the
+# film is at its seconds, none missing.
 engine_master_subtitles() {
-  subtitles "$1" "$2" "hls-subs/${3:-master.m3u8}"
+  subtitles "$1" "$2" "${3:-hls-subs/master.m3u8}"
   wait_until 10 cues_on_screen || fail "the cue is not on the screen: $E2E_WHY"
   note "$1: $(cue_pixels) cue pixels"
   [ "$(subs_field "$1" modes)" = subtitles-showing ] || fail "not one showing track: $(players_last "$1")"
@@ -185,6 +191,7 @@ engine_master_subtitles() {
   local timing
   timing=$(cue_timing "$1")
   ! grep -q '^off' <<<"$timing" || fail "cues away from their time: $(grep '^off' <<<"$timing" | head -5)"
+  ! grep -q '^missing' <<<"$timing" || fail "cues never shown: $(grep '^missing' <<<"$timing" | tr '\n' ' ')"
   [ "${timing##*seen }" -ge 5 ] || fail "only ${timing##*seen } cues seen"
   note "$1: ${timing##*seen } cues, each at its time; $(players_last "$1")"
 }
@@ -212,7 +219,9 @@ check_person() {
   e2e_case "the engine's own HLS: a master playlist's subtitle rendition shows, each cue at its time" \
     engine_master_subtitles subs_native video
   e2e_case "... its cues placed by their X-TIMESTAMP-MAP, each at its time" \
-    engine_master_subtitles subs_mapped video mapped.m3u8
+    engine_master_subtitles subs_mapped video hls-subs/mapped.m3u8
+  e2e_case "... a subtitle segment answered 503 once: its cues still show, at their time" \
+    engine_master_subtitles subs_hiccup video fault/once503/hls-subs/master.m3u8
   e2e_case "video.js (the engine's HLS): the rendition shows, each cue at its time" \
     engine_master_subtitles subs_videojs videojs
   e2e_case "DPlayer (the engine's HLS): the rendition shows, each cue at its time" \

@@ -15,8 +15,9 @@
 #                             byte ranges; 404 for anything else
 #
 # The faults of a network on the way to a film, on the piece around the film's
-# 7th second: an HLS segment named index3.ts (6-8 s of 2 s segments), or a
-# request of an MP4 whose byte range reaches 7/16 of the file (the players'
+# 7th second: an HLS segment named index3.ts (6-8 s of 2 s segments), a
+# WebVTT segment of a subtitle rendition named NAME3.vtt (the same seconds), or
+# a request of an MP4 whose byte range reaches 7/16 of the file (the players'
 # clips last 16 s). KIND is one of
 #
 #   once503      the piece's first request answered 503
@@ -85,7 +86,7 @@ my $fault_folder = "$folder/faults";
 # Whether the answer is the faulted piece of the film.
 sub is_faulted_piece {
   my ($path, $answer) = @_;
-  return 1 if $path =~ m{(^|/)index3\.ts$};
+  return 1 if $path =~ m{(^|/)(index3\.ts|[a-z]*3\.vtt)$};
   return 0 unless $path =~ /\.mp4$/;
   my $offset = int($answer->{size} * 7 / 16);
   return $answer->{first} <= $offset && $offset <= $answer->{last};

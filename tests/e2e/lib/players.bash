@@ -83,7 +83,8 @@ players_play() {
   player_page "$PLAYERS_SITE" "$1" "$2" "$3" "$4" "$5"
   rm -f "$PLAYERS_SITE/live/.started"  # a live stream starts anew for each row
   search "$row"
-  wait_until 30 players_sought "$row" || fail "$row does not play: $(players_last "$row")"
+  wait_until 30 players_sought "$row" ||
+    fail "$row does not play: $(players_last "$row"); the service had $(count_logged "${3##*/}") requests of ${3##*/}"
   [ "$checks" = play ] && return 0
   if [ "$checks" = live ]; then
     wait_until 20 players_runs_on "$row" "$(awk -v p="$5" 'BEGIN { print p + 4 }')" ||

@@ -22,6 +22,8 @@
   var WRAP = 8589934592;              // and wrap at 2^33
   var AHEAD_SECONDS = 30;             // cues fetched this far ahead of the film
   var BEHIND_SECONDS = 5;             // and this far behind it (a seek back)
+  var RETRY_SECONDS = 5;              // a segment that failed is asked again after
+  var MOST_TRIES = 4;                 // 5, 10, 15 s, then left (its cues go unseen)
   var TS_PACKET = 188;
   var TS_BYTES_READ = 256 * 1024;     // of the first segment, for its clock
   var fetchText = window.fetch.bind(window);
@@ -248,12 +250,25 @@
     track.mode = shownFirst(rendition) && !pageShowsSubtitles(element) && !given.shown ? 'showing' : 'disabled';
     if (track.mode === 'showing') given.shown = true;
     var fetched = new Set(), added = new Set(), fetching = false, quiet = false;
+    var failures = new Map();         // segment -> {tries, next}: a network hiccup is not the end of its cues
     var lead = pictureLead(clock);
+    function due(segment) {
+      var failed = failures.get(segment);
+      return !failed || (failed.tries < MOST_TRIES && Date.now() >= failed.next);
+    }
     function wanted() {
       var now = element.currentTime - lead;
       return segments.find(function (segment) {
-        return !fetched.has(segment) && segment.end >= now - BEHIND_SECONDS && segment.start <= now + AHEAD_SECONDS;
+        return !fetched.has(segment) && due(segment) &&
+          segment.end >= now - BEHIND_SECONDS && segment.start <= now + AHEAD_SECONDS;
       });
+    }
+    function failed(segment) {
+      fetched.delete(segment);
+      var failure = failures.get(segment) || {tries: 0};
+      failure.tries += 1;
+      failure.next = Date.now() + RETRY_SECONDS * 1000 * failure.tries;
+      failures.set(segment, failure);
     }
     function fetchNext() {
       if (fetching || given.ended || quiet || track.mode === 'disabled') return;
@@ -262,6 +277,7 @@
       fetching = true;
       fetched.add(segment);
       getText(segment.address).then(function (text) {
+        failures.delete(segment);
         cuesOf(text, clock).forEach(function (each) {
           // (a cue across a segment's end is in both segments)
           var key = each.start.toFixed(3) + ' ' + each.end.toFixed(3) + ' ' + each.text;
@@ -269,7 +285,7 @@
           added.add(key);
           track.addCue(makeCue(each));
         });
-      }).catch(function () {}).then(function () {
+      }).catch(function () { failed(segment); }).then(function () {
         fetching = false;
         fetchNext();
       });
