@@ -52,10 +52,12 @@ run: setup-run
 	cmake --build --preset run
 	tools/with-display tools/run build
 
-# Then the unit and display tests again, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build folder of their own. That build goes on
-# beside the first run, at the lowest processor priority, in the time the
-# scripts' waits leave over; its output is shown if it fails.
+# Every test through tools/run-tests (which runs a few that failed beside
+# others once more alone, and names them). Then the unit and display tests
+# again, built with AddressSanitizer and UndefinedBehaviorSanitizer in a build
+# folder of their own. That build goes on beside the first run, at the lowest
+# processor priority, in the time the scripts' waits leave over; its output
+# is shown if it fails.
 test: build
 	@sanitize_log=$$(mktemp); \
 	{ { $(call configure_preset,$(SANITIZE_PRESET),nice -n 19); } && \
