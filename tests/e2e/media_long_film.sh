@@ -112,22 +112,22 @@ var started = Date.now(), thrower = setInterval(function () {
 PAGE
 }
 
-# fed_field FIELD: the field of the page's latest report.
-fed_field() { players_last fed | tr '&' '\n' | sed -n "s/^$1=//p"; }
-fed_finished() { [[ $(fed_field state) == done || $(fed_field state) == failed ]]; }
-fed_passes() { awk -v t="$(fed_field t)" 'BEGIN { exit !(t >= 61) }'; }
+fed_finished() { [[ $(players_last_field fed state) == done || $(players_last_field fed state) == failed ]]; }
+fed_passes() { awk -v t="$(players_last_field fed t)" 'BEGIN { exit !(t >= 61) }'; }
 
 plays_from_the_seek() {
-  [ "$(fed_field state)" = done ] || fail "the page: $(fed_field state) $(fed_field failure)"
-  [ "$(fed_field error)" = 0 ] || fail "the element's error: $(fed_field error)"
-  wait_until 20 fed_passes || fail "the film's time stays at $(fed_field t)"
+  [ "$(players_last_field fed state)" = done ] ||
+    fail "the page: $(players_last_field fed state) $(players_last_field fed failure)"
+  [ "$(players_last_field fed error)" = 0 ] || fail "the element's error: $(players_last_field fed error)"
+  wait_until 20 fed_passes || fail "the film's time stays at $(players_last_field fed t)"
 }
 
 drops_what_was_played() {
-  note "buffered $(fed_field ranges) at $(fed_field t) s; $(fed_field appended) appends, $(fed_field refused) refused"
-  awk -v start="$(fed_field start)" -v end="$(fed_field end)" \
+  note "buffered $(players_last_field fed ranges) at $(players_last_field fed t) s;" \
+    "$(players_last_field fed appended) appends, $(players_last_field fed refused) refused"
+  awk -v start="$(players_last_field fed start)" -v end="$(players_last_field fed end)" \
     'BEGIN { exit !(start >= 30 && end - start <= 72) }' ||
-    fail "the buffer holds $(fed_field start)-$(fed_field end)"
+    fail "the buffer holds $(players_last_field fed start)-$(players_last_field fed end)"
 }
 
 # The largest resident memory of the program's web processes, in MiB.
@@ -140,7 +140,6 @@ web_resident_mib() {
   done
   echo "$largest"
 }
-garbage_field() { players_last garbage | tr '&' '\n' | sed -n "s/^$1=//p"; }
 
 # A page's garbage goes before it piles up: the collector lets the heap grow
 # by a half of what lives before it collects (the web process peaked at
@@ -149,23 +148,24 @@ garbage_field() { players_last garbage | tr '&' '\n' | sed -n "s/^$1=//p"; }
 # it reach 903-1016.
 garbage_goes() {
   search garbage
-  wait_until 60 eval '[ "$(garbage_field state)" = throwing ]' || fail "the page did not start: $(players_last garbage)"
-  local peak=0 resident
-  while [ "$(garbage_field state)" = throwing ]; do
+  wait_until 60 eval '[ "$(players_last_field garbage state)" = throwing ]' || fail "the page did not start: $(players_last garbage)"
+  # (the page throws for 30 s; a page that stops reporting does not hold the case)
+  local peak=0 resident until=$((SECONDS + 60))
+  while [ "$(players_last_field garbage state)" = throwing ] && [ "$SECONDS" -lt "$until" ]; do
     resident=$(web_resident_mib)
     [ "$resident" -le "$peak" ] || peak=$resident
     sleep 0.2
   done
-  [ "$(garbage_field state)" = done ] || fail "the page stopped: $(players_last garbage)"
-  note "$(garbage_field made) buffers of 8 MB thrown away; the web process at most $peak MiB"
-  [ "$(garbage_field made)" -ge 100 ] || fail "the page threw only $(garbage_field made) buffers away"
+  [ "$(players_last_field garbage state)" = done ] || fail "the page stopped: $(players_last garbage)"
+  note "$(players_last_field garbage made) buffers of 8 MB thrown away; the web process at most $peak MiB"
+  [ "$(players_last_field garbage made)" -ge 100 ] || fail "the page threw only $(players_last_field garbage made) buffers away"
   [ "$peak" -le "$GARBAGE_MOST_MIB" ] || fail "the web process reached $peak MiB (at most $GARBAGE_MOST_MIB)"
 }
 GARBAGE_MOST_MIB=780
 
 keeps_what_lies_ahead() {
-  awk -v end="$(fed_field end)" 'BEGIN { exit !(end >= 111.5) }' ||
-    fail "the buffer ends at $(fed_field end)"
+  awk -v end="$(players_last_field fed end)" 'BEGIN { exit !(end >= 111.5) }' ||
+    fail "the buffer ends at $(players_last_field fed end)"
 }
 
 mkdir -p "$FILM_SITE"
@@ -177,7 +177,7 @@ start_service stand-in --keep-alive --log-as target \
   script "$E2E_SOURCE_DIR/tests/e2e/lib/player_answers.pl" "$FILM_SITE"
 start_program_via_proxy
 search fed
-wait_until 90 fed_finished || fail "the page did not finish feeding: $(fed_field state) at $(fed_field t) s"
+wait_until 90 fed_finished || fail "the page did not finish feeding: $(players_last_field fed state) at $(players_last_field fed t) s"
 
 e2e_case "a Media Source film fed faster than it plays plays on from where it was sought" plays_from_the_seek
 e2e_case "what was played is dropped as more comes: the buffer holds at most 72 s (1,800 frames), from 30 s on" \

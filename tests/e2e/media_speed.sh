@@ -29,10 +29,8 @@ setInterval(function () {
 PAGE
 }
 
-# row_field ROW FIELD: the field of the row's latest report.
-row_field() { players_last "$1" | tr '&' '\n' | sed -n "s/^$2=//p"; }
 # The row plays at its rate: its time has moved 1 s past where the rate was set.
-row_plays() { [ "$(row_field "$1" playing)" = 1 ] && awk -v t="$(row_field "$1" t)" 'BEGIN { exit !(t >= 1.5) }'; }
+row_plays() { [ "$(players_last_field "$1" playing)" = 1 ] && awk -v t="$(players_last_field "$1" t)" 'BEGIN { exit !(t >= 1.5) }'; }
 
 # tone_hz: the frequency of 1.5 s of the null output's sound, from its zero
 # crossings (the tone is the only sound there).
@@ -53,11 +51,11 @@ PYTHON
 plays_at() {
   local row=$1 low=$2 high=$3 hz
   search "$row"
-  wait_until 20 eval "[ -n \"\$(row_field $row t)\" ]" || fail "$row: no page"
+  wait_until 20 eval "[ -n \"\$(players_last_field $row t)\" ]" || fail "$row: no page"
   click_view 100 100
-  wait_until 20 row_plays "$row" || fail "$row: not playing: t=$(row_field "$row" t) rate=$(row_field "$row" rate)"
+  wait_until 20 row_plays "$row" || fail "$row: not playing: t=$(players_last_field "$row" t) rate=$(players_last_field "$row" rate)"
   hz=$(tone_hz)
-  note "$row: rate $(row_field "$row" rate), $hz Hz"
+  note "$row: rate $(players_last_field "$row" rate), $hz Hz"
   awk -v hz="$hz" -v low="$low" -v high="$high" 'BEGIN { exit !(hz >= low && hz <= high) }' ||
     fail "$row: $hz Hz, not within $low-$high"
 }

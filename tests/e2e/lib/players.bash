@@ -43,6 +43,9 @@ players_field() {
 players_last() {
   awk -v start="/report?row=$1&" 'index($0, start) == 1 { last = substr($0, length("/report?") + 1) } END { print last }' "$SERVICE_LOG"
 }
+# players_last_field ROW FIELD: FIELD of ROW's latest report, whatever its
+# phase (pages of other scripts report none).
+players_last_field() { players_last "$1" | tr '&' '\n' | sed -n "s/^$2=//p"; }
 
 # The page has played and sought: its reports since the seek. (The page seeks
 # only once it has played PLAY_FOR seconds with a picture and no error.)
