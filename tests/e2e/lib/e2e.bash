@@ -119,6 +119,7 @@ trap 'e2e_status=$?; [ "$BASH_SUBSHELL" -ne "$E2E_ERR_LEVEL" ] ||
 # E2E_CASE=PATTERN runs only the cases whose number is PATTERN or whose title
 # holds it (a shell pattern, e.g. E2E_CASE='dropped*'); the others print
 # "ok N # skip title".
+export E2E_SCRIPT_STARTED=${E2E_SCRIPT_STARTED:-$EPOCHREALTIME}
 E2E_CASE_NUMBER=0
 E2E_CASES_PASSED=0
 E2E_CASES_FAILED=0
@@ -150,8 +151,10 @@ e2e_start_case_program() {
   fi
   [ -z "$E2E_CASE_PROGRAM_PID" ] || note "the shared program has ended: a fresh one for case $E2E_CASE_NUMBER"
   e2e_end_case_program
+  local started=$EPOCHREALTIME
   "${E2E_CASE_PROGRAM[@]}"
   E2E_CASE_PROGRAM_PID=$E2E_PID
+  note "the shared program started in $(e2e_seconds_since "$started") s"
 }
 
 # when_finished COMMAND...: run at the end of the current case, failed or not
@@ -225,6 +228,7 @@ e2e_case_subshell() (
   E2E_CASE_CLEANUPS=()
   E2E_CASE_FIRST_PID=${#E2E_PIDS[@]}
   E2E_CASE_FIRST_SERVICE=${#SERVICE_PIDS[@]}
+  E2E_CASE_STARTED=$EPOCHREALTIME
   trap e2e_case_finish EXIT
   "$@"
 )
@@ -282,7 +286,13 @@ e2e_case_finish() {
   local started=("${E2E_PIDS[@]:E2E_CASE_FIRST_PID}" "${SERVICE_PIDS[@]:E2E_CASE_FIRST_SERVICE}")
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # (Where a script's time goes, case by case, for whoever makes it shorter.)
+  echo "took $(e2e_seconds_since "$E2E_CASE_STARTED") s, to $(e2e_seconds_since "$E2E_SCRIPT_STARTED") s of the script" >&2
   exit "$status"
+}
+# e2e_seconds_since EPOCHREALTIME: the seconds since then, to a tenth.
+e2e_seconds_since() {
+  awk -v from="${1/,/.}" -v now="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.1f", now - from }'
 }
 
 # At the script's end (the EXIT trap): the cases' tally.
@@ -328,16 +338,33 @@ why() {
 # tenth of a second is soon enough for what a person would notice.
 enable -f sleep sleep 2>/dev/null || enable -f /usr/lib/bash/sleep sleep 2>/dev/null || true
 E2E_LOOK_EVERY=0.1
+# A look is a process or more, and a fork costs some 5 ms of processor here:
+# a wait that goes on (a film playing to its 14th second, a page that is
+# slow on purpose) looks less often as it goes on, every 0.1 s for its first
+# 2 s, every 0.25 s up to its 10th, then every 0.5 s. What ends such a wait
+# stays true, so it is seen at most that much later.
+wait_pause() {
+  local waited_us=$1
+  if [ "$waited_us" -lt 2000000 ]; then
+    sleep "$E2E_LOOK_EVERY"
+  elif [ "$waited_us" -lt 10000000 ]; then
+    sleep 0.25
+  else
+    sleep 0.5
+  fi
+}
 
 # wait_until SECONDS command args...: true as soon as the command succeeds,
 # false once the seconds have passed. Clock time, so that slow looks on a
 # loaded machine do not stretch it.
 wait_until() {
-  local until=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  local started=${EPOCHREALTIME/./} now
+  local until=$((started + $1 * 1000000))
   shift
   until "$@"; do
-    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 1
-    sleep "$E2E_LOOK_EVERY"
+    now=${EPOCHREALTIME/./}
+    [ "$now" -lt "$until" ] || return 1
+    wait_pause $((now - started))
   done
 }
 
