@@ -12,9 +12,9 @@ SANITIZE_PRESET ?= sanitize
 # Each end-to-end script brings a screen and folder of its own, and what
 # measures time is kept apart and ahead of the rest in processor priority
 # (tests/CMakeLists.txt), so three run side by side. More do not make the run
-# shorter on two processors: measured, the scripts keep them busy (some 1,400
-# processor-seconds of theirs in a run of 900 s, beside the sanitizer build),
-# and four side by side only starved pages past their bounds. The sanitizer
+# shorter on two processors: measured (vmstat), three keep them 95% busy, two
+# fifths of it in the kernel starting processes, and four side by side only
+# starved pages past their bounds. The sanitizer
 # run holds no end-to-end script: its tests run side by side too.
 TEST_JOBS ?= 3
 SANITIZER_TEST_JOBS ?= 3

@@ -40,6 +40,13 @@ players_field() {
     index($0, start) == 1 { last = $0 }
     END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
 }
+# players_has ROW FIELD [PHASE]: ROW's latest report (in PHASE) has FIELD,
+# not empty (the awk's own status: no second process a look).
+players_has() {
+  awk -v start="/report?row=$1&phase=${3:-}" -v field="$2" '
+    index($0, start) == 1 { last = $0 }
+    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1 && length(pairs[i]) > length(field) + 1) exit 0; exit 1 }' "$SERVICE_LOG"
+}
 players_last() {
   awk -v start="/report?row=$1&" 'index($0, start) == 1 { last = substr($0, length("/report?") + 1) } END { print last }' "$SERVICE_LOG"
 }
@@ -49,7 +56,7 @@ players_last_field() { players_last "$1" | tr '&' '\n' | sed -n "s/^$2=//p"; }
 
 # The page has played and sought: its reports since the seek. (The page seeks
 # only once it has played PLAY_FOR seconds with a picture and no error.)
-players_sought() { [ -n "$(players_field "$1" target seek)" ]; }
+players_sought() { players_has "$1" target seek; }
 
 # players_seek_report ROW CONDITION [-v NAME=VALUE...]: true when one of
 # ROW's reports since its seek meets the awk CONDITION on its fields (v["t"],
