@@ -33,16 +33,25 @@ PAGE
 row_plays() { [ "$(players_last_field "$1" playing)" = 1 ] && awk -v t="$(players_last_field "$1" t)" 'BEGIN { exit !(t >= 1.5) }'; }
 
 # tone_hz: the frequency of 1.5 s of the null output's sound, from its zero
-# crossings (the tone is the only sound there).
+# crossings (the tone is the only sound there), counted over the 10 ms
+# stretches that hold the tone: on a loaded machine the film can stand for a
+# moment while it is heard, and its silence counted as time with no crossings
+# read as a lower tone (863 Hz for 1 kHz, once in a CI run).
 tone_hz() {
   timeout 1.5 parec -d null.monitor --format=s16le --rate=48000 --channels=1 --raw \
     >"$E2E_TMP/sound.raw" 2>/dev/null || true
   python3 - "$E2E_TMP/sound.raw" <<'PYTHON'
 import array, sys
 samples = array.array("h", open(sys.argv[1], "rb").read())
-loud = [s for s in samples if abs(s) > 200]
-crossings = sum(1 for a, b in zip(samples, samples[1:]) if a < 0 <= b)
-print(f"{crossings / (len(samples) / 48000):.0f}" if len(loud) > 4800 else "0")
+stretch = 480
+crossings = heard = 0
+for start in range(0, len(samples) - stretch, stretch):
+    part = samples[start:start + stretch + 1]
+    if max(abs(s) for s in part) > 200:
+        heard += 1
+        crossings += sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
+# (Half a second of tone at least, or no figure.)
+print(f"{crossings / (heard * stretch / 48000):.0f}" if heard >= 50 else "0")
 PYTHON
 }
 
