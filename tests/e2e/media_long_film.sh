@@ -112,7 +112,11 @@ var started = Date.now(), thrower = setInterval(function () {
 PAGE
 }
 
-fed_finished() { [[ $(players_last_field fed state) == done || $(players_last_field fed state) == failed ]]; }
+fed_finished() {
+  local state
+  state=$(players_last_field fed state)
+  [[ $state == done || $state == failed ]]
+}
 fed_passes() { awk -v t="$(players_last_field fed t)" 'BEGIN { exit !(t >= 61) }'; }
 
 plays_from_the_seek() {

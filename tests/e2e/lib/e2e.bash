@@ -291,8 +291,10 @@ e2e_case_finish() {
   exit "$status"
 }
 # e2e_seconds_since EPOCHREALTIME: the seconds since then, to a tenth.
+# (Microseconds, as wait_until counts them.)
 e2e_seconds_since() {
-  awk -v from="${1/,/.}" -v now="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.1f", now - from }'
+  local tenths=$(((${EPOCHREALTIME/./} - ${1/./}) / 100000))
+  echo "$((tenths / 10)).$((tenths % 10))"
 }
 
 # At the script's end (the EXIT trap): the cases' tally.
@@ -338,11 +340,11 @@ why() {
 # tenth of a second is soon enough for what a person would notice.
 enable -f sleep sleep 2>/dev/null || enable -f /usr/lib/bash/sleep sleep 2>/dev/null || true
 E2E_LOOK_EVERY=0.1
-# A look is a process or more, and a fork costs some 5 ms of processor here:
-# a wait that goes on (a film playing to its 14th second, a page that is
-# slow on purpose) looks less often as it goes on, every 0.1 s for its first
-# 2 s, every 0.25 s up to its 10th, then every 0.5 s. What ends such a wait
-# stays true, so it is seen at most that much later.
+# A fork costs some 5 ms of processor here, so a wait that goes on (a film
+# playing to its 14th second, a page that is slow on purpose) looks less
+# often as it goes on: every 0.1 s for its first 2 s, every 0.25 s up to its
+# 10th, then every 0.5 s. What ends such a wait stays true, so it is seen at
+# most that much later.
 wait_pause() {
   local waited_us=$1
   if [ "$waited_us" -lt 2000000 ]; then

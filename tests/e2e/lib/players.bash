@@ -33,26 +33,30 @@ players_start_program() {
   wait_until 15 client_fills_screen "$E2E_WIN" || fail "the window does not maximise"
 }
 
+# players_report_field START FIELD: FIELD of the service log's latest line
+# that begins with START (a report's path and query, its fields after ? and &);
+# status 1 when that line has no FIELD or it is empty. (One awk a look: the
+# players' checks look several times a second.)
+players_report_field() {
+  awk -v start="$1" -v field="$2" '
+    index($0, start) == 1 { last = $0 }
+    END {
+      n = split(last, pairs, /[?&]/)
+      for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) { value = substr(pairs[i], length(field) + 2); break }
+      if (value != "") print value
+      exit value == ""
+    }' "$SERVICE_LOG"
+}
 # players_field ROW FIELD [PHASE]: FIELD of ROW's latest report (in PHASE).
-# (One awk a look: the players' checks look several times a second.)
-players_field() {
-  awk -v start="/report?row=$1&phase=${3:-}" -v field="$2" '
-    index($0, start) == 1 { last = $0 }
-    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1) print substr(pairs[i], length(field) + 2) }' "$SERVICE_LOG"
-}
-# players_has ROW FIELD [PHASE]: ROW's latest report (in PHASE) has FIELD,
-# not empty (the awk's own status: no second process a look).
-players_has() {
-  awk -v start="/report?row=$1&phase=${3:-}" -v field="$2" '
-    index($0, start) == 1 { last = $0 }
-    END { n = split(last, pairs, "&"); for (i = 1; i <= n; i++) if (index(pairs[i], field "=") == 1 && length(pairs[i]) > length(field) + 1) exit 0; exit 1 }' "$SERVICE_LOG"
-}
+players_field() { players_report_field "/report?row=$1&phase=${3:-}" "$2" || true; }
+# players_has ROW FIELD [PHASE]: ROW's latest report (in PHASE) has FIELD, not empty.
+players_has() { players_report_field "/report?row=$1&phase=${3:-}" "$2" >/dev/null; }
 players_last() {
   awk -v start="/report?row=$1&" 'index($0, start) == 1 { last = substr($0, length("/report?") + 1) } END { print last }' "$SERVICE_LOG"
 }
 # players_last_field ROW FIELD: FIELD of ROW's latest report, whatever its
 # phase (pages of other scripts report none).
-players_last_field() { players_last "$1" | tr '&' '\n' | sed -n "s/^$2=//p"; }
+players_last_field() { players_report_field "/report?row=$1&" "$2" || true; }
 
 # The page has played and sought: its reports since the seek. (The page seeks
 # only once it has played PLAY_FOR seconds with a picture and no error.)
